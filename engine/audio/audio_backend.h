@@ -1,0 +1,60 @@
+// What the engine asks of a sound system. The OpenAL mixer, the silent twin
+// (no device or sound off) and the headless recorder implement it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "hge.h"
+
+namespace zorva::audio {
+
+using LogFn = std::function<void(const std::string& line)>;
+
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+
+  // Opens the device; false (and a log line saying why) when there is none,
+  // after which every call is a cheap no-op returning 0.
+  virtual bool Open() = 0;
+  virtual void Close() = 0;
+
+  // Loading takes a resolved file path. Effects are decoded once per path
+  // and shared; each load returns a handle to free once.
+  virtual HEFFECT LoadEffect(const std::string& path) = 0;
+  virtual void FreeEffect(HEFFECT effect) = 0;
+  virtual HSTREAM LoadStream(const std::string& path) = 0;
+  virtual void FreeStream(HSTREAM stream) = 0;
+
+  virtual HCHANNEL PlayEffect(HEFFECT effect, int volume, int pan, float pitch, bool loop) = 0;
+  virtual HCHANNEL PlayStream(HSTREAM stream, bool loop, int volume) = 0;
+
+  virtual void SetPanning(HCHANNEL channel, int pan) = 0;
+  virtual void SetVolume(HCHANNEL channel, int volume) = 0;
+  virtual void SetPitch(HCHANNEL channel, float pitch) = 0;
+  virtual void Pause(HCHANNEL channel) = 0;
+  virtual void Resume(HCHANNEL channel) = 0;
+  virtual void Stop(HCHANNEL channel) = 0;
+  virtual bool IsPlaying(HCHANNEL channel) = 0;
+
+  // Suspension: pauses every channel / resumes them where they were.
+  virtual void PauseAll() = 0;
+  virtual void ResumeAll() = 0;
+
+  // Called once per frame from the engine's thread with the frame's time
+  // step (cheap).
+  virtual void Update(float dt) {}
+};
+
+// The real mixer on OpenAL Soft; decoding through libsndfile.
+std::unique_ptr<AudioBackend> MakeOpenALBackend(LogFn log);
+// Does nothing, returns 0 from every call.
+std::unique_ptr<AudioBackend> MakeSilentBackend();
+// No device: hands out real handles and keeps each channel's state (a
+// one-shot ends when its length has passed in Update time, a loop plays
+// until stopped), for the headless engine.
+std::unique_ptr<AudioBackend> MakeVirtualBackend();
+
+}  // namespace zorva::audio

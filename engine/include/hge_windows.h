@@ -1,0 +1,19 @@
+// The few Windows entry-point and message-box names the game uses.
+#pragma once
+
+using HWND = void*;
+using HINSTANCE = void*;
+using LPSTR = char*;
+#define WINAPI
+
+enum : unsigned {
+  MB_OK = 0x0000,
+  MB_ICONERROR = 0x0010,
+  MB_SYSTEMMODAL = 0x1000,
+};
+
+// Shows a message box when a display exists, else prints caption and text to
+// stderr; always logged. Returns 1 (OK).
+int MessageBoxA(HWND owner, const char* text, const char* caption, unsigned type);
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, int cmdShow);

@@ -1,0 +1,24 @@
+// The stored table of the three best scores, row 0 the best. Each screen
+// that shows it keeps its own copy in fields of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "hge.h"
+
+inline constexpr const char* kBestNamesSection = "High_Scores_Names";
+inline constexpr const char* kBestPointsSection = "High_Scores_Points";
+
+// Reads rows 1..3 from the engine's INI store; missing rows read "ERROR", 0.
+void LoadBestTable(HGE* engine, std::string (&bestNames)[3], std::int32_t (&bestPoints)[3]);
+
+// Puts the points into the table when they belong there (ties go above):
+// shifts the lower points down, sets highScoreSlot and returns true; else
+// returns false and changes nothing. Names are not touched.
+bool RankPoints(std::int32_t points, std::int32_t (&bestPoints)[3], int& highScoreSlot);
+
+// Shifts the names below highScoreSlot down, puts the handle at
+// highScoreSlot and writes all three rows.
+void SaveBestTable(HGE* engine, const std::string& handle, std::string (&bestNames)[3],
+                   const std::int32_t (&bestPoints)[3], int highScoreSlot);
