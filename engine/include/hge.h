@@ -227,6 +227,10 @@ class HGE {
   virtual bool Input_GetKeyState(int key) = 0;
   // Takes the oldest queued event; false when none is waiting.
   virtual bool Input_GetEvent(hgeInputEvent* event) = 0;
+  // The event most recently taken with Input_GetEvent since the current
+  // frame began, if any. Controls (hgeGUI) read their keys and mouse input
+  // from it, so they see exactly the one event the game took this frame.
+  virtual bool Input_GetFrameEvent(hgeInputEvent* event) = 0;
 
   // Graphics.
   virtual bool Gfx_BeginScene(HTARGET target = 0) = 0;
