@@ -1,0 +1,40 @@
+// Where the engine reads data files and writes its own files (INI, log).
+#pragma once
+
+#include <string>
+
+namespace zorva::paths {
+
+// "Info\\resources.txt" -> "Info/resources.txt".
+std::string FromGamePath(const std::string& name);
+bool IsAbsolute(const std::string& path);
+// a + "/" + b without doubled slashes; b absolute is returned as is.
+std::string Join(const std::string& a, const std::string& b);
+std::string DirName(const std::string& path);
+
+// The directory of the running executable (/proc/self/exe), or "." when
+// unknown.
+std::string ExecutableDir();
+// The data directory for an executable directory: the directory itself when
+// it holds Info/, else <exe dir>/../share/zorva when that holds Info/ (the
+// installed layout), else the executable's directory.
+std::string DataDirFor(const std::string& exeDir);
+// $XDG_DATA_HOME/zorva, or $HOME/.local/share/zorva; empty when neither
+// variable is set.
+std::string UserDataDir();
+
+// True when a file can be created in dir (creating dir and its parents if
+// needed). Tests access(W_OK) and then really creates and removes a probe
+// file, since root ignores permission bits on writable mounts.
+bool DirectoryWritable(const std::string& dir);
+// Creates dir and its parents; true when it exists afterwards.
+bool MakeDirs(const std::string& dir);
+
+// Path of a file the engine writes: rel (a game path) under preferredDir
+// when its directory there is writable, else under fallbackDir (when not
+// empty), keeping the relative sub-path. Absolute names are used as given.
+// Directories are created as needed.
+std::string WritePath(const std::string& name, const std::string& preferredDir,
+                      const std::string& fallbackDir);
+
+}  // namespace zorva::paths

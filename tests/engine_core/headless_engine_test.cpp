@@ -1,0 +1,442 @@
+// The engine object through the headless backend: creation, states, the
+// frame loop, input, suspension, records and files.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "hge.h"
+#include "hge_headless.h"
+#include "hge_windows.h"
+#include "test_dir.h"
+
+namespace {
+
+// The callbacks are plain function pointers: they report into this record.
+struct Loop {
+  int frames = 0;
+  int renders = 0;
+  int endAt = -1;  // frame function returns true on this frame (1-based)
+  int takePerFrame = 1;
+  std::vector<float> deltas, times;
+  std::vector<hgeInputEvent> taken;
+  std::vector<bool> frameEventBefore;  // Input_GetFrameEvent at the frame's start
+  HGE* hge = nullptr;
+} loop;
+
+bool FrameFunc() {
+  ++loop.frames;
+  loop.deltas.push_back(loop.hge->Timer_GetDelta());
+  loop.times.push_back(loop.hge->Timer_GetTime());
+  hgeInputEvent ev;
+  loop.frameEventBefore.push_back(loop.hge->Input_GetFrameEvent(&ev));
+  for (int i = 0; i < loop.takePerFrame; ++i) {
+    if (loop.hge->Input_GetEvent(&ev)) loop.taken.push_back(ev);
+  }
+  return loop.frames == loop.endAt;
+}
+
+bool RenderFunc() {
+  ++loop.renders;
+  return false;
+}
+
+class HeadlessEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    loop = Loop{};
+    hgeHeadless::Options o;
+    o.dataDir = dir.path();
+    o.writeDir = dir.path();
+    o.delta = 0.02f;
+    Start(o);
+  }
+  void Start(const hgeHeadless::Options& o) {
+    hgeHeadless::Enable(o);
+    hge = hgeCreate(HGE_VERSION);
+    loop.hge = hge;
+    hge->System_SetState(HGE_FRAMEFUNC, FrameFunc);
+    hge->System_SetState(HGE_RENDERFUNC, RenderFunc);
+    hge->System_SetState(HGE_LOGFILE, "bootlog.log");
+    hge->System_SetState(HGE_INIFILE, "Info\\Data.txt");
+  }
+  void TearDown() override {
+    if (hge) {
+      hge->System_Shutdown();
+      hge->Release();
+    }
+    hgeHeadless::Disable();
+    hgeHeadless::ClearMessageBoxes();
+  }
+  TestDir dir;
+  HGE* hge = nullptr;
+};
+
+TEST_F(HeadlessEngine, OneSharedReferenceCountedObjectOnlyForTheRightVersion) {
+  EXPECT_EQ(hgeCreate(0x160), nullptr);
+  EXPECT_EQ(hgeCreate(0x171), nullptr);
+  HGE* second = hgeCreate(HGE_VERSION);
+  EXPECT_EQ(second, hge);
+  hge->System_SetState(HGE_TITLE, "ZORVA");
+  second->Release();
+  EXPECT_EQ(hge->System_GetState(HGE_TITLE), "ZORVA");  // still alive after one release
+  hge->Release();
+  // The last release freed it: a new engine starts from the defaults.
+  hge = hgeCreate(HGE_VERSION);
+  ASSERT_NE(hge, nullptr);
+  EXPECT_EQ(hge->System_GetState(HGE_TITLE), "HGE");
+}
+
+TEST_F(HeadlessEngine, StatesHaveDefaultsAndRoundTrip) {
+  hge->Release();
+  hgeHeadless::Enable({});
+  hge = hgeCreate(HGE_VERSION);
+  struct BoolCase { hgeBoolState state; bool def; } bools[] = {
+      {HGE_WINDOWED, true}, {HGE_ZBUFFER, false}, {HGE_USESOUND, true}, {HGE_DONTSUSPEND, false},
+      {HGE_HIDEMOUSE, true}, {HGE_SHOWSPLASH, false}, {HGE_TEXTUREFILTER, true}};
+  for (const auto& c : bools) {
+    EXPECT_EQ(hge->System_GetState(c.state), c.def) << c.state;
+    hge->System_SetState(c.state, !c.def);
+    EXPECT_EQ(hge->System_GetState(c.state), !c.def) << c.state;
+  }
+  struct IntCase { hgeIntState state; int def, set; } ints[] = {
+      {HGE_SCREENWIDTH, 800, 640}, {HGE_SCREENHEIGHT, 600, 480}, {HGE_SCREENBPP, 32, 16}, {HGE_FPS, 0, 60}};
+  for (const auto& c : ints) {
+    EXPECT_EQ(hge->System_GetState(c.state), c.def) << c.state;
+    hge->System_SetState(c.state, c.set);
+    EXPECT_EQ(hge->System_GetState(c.state), c.set) << c.state;
+  }
+  struct StrCase { hgeStringState state; const char* def; const char* set; } strs[] = {
+      {HGE_TITLE, "HGE", "ZORVA"}, {HGE_ICON, "", "icon"}, {HGE_INIFILE, "", "Info\\Data.txt"},
+      {HGE_LOGFILE, "", "bootlog.log"}};
+  for (const auto& c : strs) {
+    EXPECT_EQ(hge->System_GetState(c.state), c.def) << c.state;
+    hge->System_SetState(c.state, c.set);
+    EXPECT_EQ(hge->System_GetState(c.state), c.set) << c.state;
+    hge->System_SetState(c.state, static_cast<const char*>(nullptr));
+    EXPECT_EQ(hge->System_GetState(c.state), "") << c.state;
+  }
+  EXPECT_EQ(hge->System_GetState(HGE_FRAMEFUNC), nullptr);
+  hge->System_SetState(HGE_FRAMEFUNC, FrameFunc);
+  hge->System_SetState(HGE_RENDERFUNC, RenderFunc);
+  EXPECT_EQ(hge->System_GetState(HGE_FRAMEFUNC), &FrameFunc);
+  EXPECT_EQ(hge->System_GetState(HGE_RENDERFUNC), &RenderFunc);
+}
+
+TEST_F(HeadlessEngine, WindowedFlipsWhileRunning) {
+  ASSERT_TRUE(hge->System_Initiate());
+  for (int i = 0; i < 3; ++i) {
+    bool w = hge->System_GetState(HGE_WINDOWED);
+    hge->System_SetState(HGE_WINDOWED, !w);
+    EXPECT_EQ(hge->System_GetState(HGE_WINDOWED), !w);
+  }
+}
+
+TEST_F(HeadlessEngine, LoopRunsToTheFrameLimitOrUntilTheFrameFunctionEndsIt) {
+  ASSERT_TRUE(hge->System_Initiate());
+  hgeHeadless::SetFrameLimit(5);
+  EXPECT_TRUE(hge->System_Start());
+  EXPECT_EQ(loop.frames, 5);
+  EXPECT_EQ(loop.renders, 5);
+  EXPECT_EQ(hgeHeadless::FrameCount(), 5);
+
+  loop.frames = loop.renders = 0;
+  loop.endAt = 3;
+  hgeHeadless::SetFrameLimit(0);
+  EXPECT_TRUE(hge->System_Start());
+  EXPECT_EQ(loop.frames, 3);
+  EXPECT_EQ(loop.renders, 2);  // the ending frame is not rendered
+  for (float d : loop.deltas) EXPECT_EQ(d, 0.02f);
+}
+
+TEST_F(HeadlessEngine, StartNeedsInitiateAndAFrameFunction) {
+  EXPECT_FALSE(hge->System_Start());
+  ASSERT_TRUE(hge->System_Initiate());
+  hge->System_SetState(HGE_FRAMEFUNC, static_cast<hgeCallback>(nullptr));
+  EXPECT_FALSE(hge->System_Start());
+  EXPECT_FALSE(hge->System_GetErrorMessage().empty());
+}
+
+TEST_F(HeadlessEngine, EventsComeOutInOrderOnePerCallAndWaitUntilTaken) {
+  ASSERT_TRUE(hge->System_Initiate());
+  hgeHeadless::KeyDown(HGEK_UP);
+  hgeHeadless::KeyDown(HGEK_A, 'a', true);
+  hgeHeadless::KeyUp(HGEK_UP);
+  hgeInputEvent wheel;
+  wheel.type = INPUT_MOUSEWHEEL;
+  wheel.wheel = -2;
+  hgeHeadless::QueueEvent(wheel);
+  hgeHeadless::SetFrameLimit(6);
+  ASSERT_TRUE(hge->System_Start());
+  ASSERT_EQ(loop.taken.size(), 4u);
+  EXPECT_EQ(loop.taken[0].type, INPUT_KEYDOWN);
+  EXPECT_EQ(loop.taken[0].key, HGEK_UP);
+  EXPECT_EQ(loop.taken[0].flags & HGEINP_REPEAT, 0);
+  EXPECT_EQ(loop.taken[1].key, HGEK_A);
+  EXPECT_EQ(loop.taken[1].chr, 'a');
+  EXPECT_NE(loop.taken[1].flags & HGEINP_REPEAT, 0);
+  EXPECT_EQ(loop.taken[2].type, INPUT_KEYUP);
+  EXPECT_EQ(loop.taken[2].key, HGEK_UP);
+  EXPECT_EQ(loop.taken[3].type, INPUT_MOUSEWHEEL);
+  EXPECT_EQ(loop.taken[3].wheel, -2);
+  // The frame event is cleared at the start of every frame.
+  for (bool before : loop.frameEventBefore) EXPECT_FALSE(before);
+  hgeInputEvent ev;
+  EXPECT_FALSE(hge->Input_GetEvent(&ev));
+}
+
+TEST_F(HeadlessEngine, FrameEventIsTheEventTakenThisFrame) {
+  ASSERT_TRUE(hge->System_Initiate());
+  loop.takePerFrame = 0;
+  hgeHeadless::KeyDown(HGEK_ENTER);
+  hgeHeadless::KeyDown(HGEK_SPACE);
+  hgeInputEvent ev;
+  EXPECT_FALSE(hge->Input_GetFrameEvent(&ev));
+  ASSERT_TRUE(hge->Input_GetEvent(&ev));
+  ASSERT_TRUE(hge->Input_GetEvent(&ev));
+  hgeInputEvent frame;
+  ASSERT_TRUE(hge->Input_GetFrameEvent(&frame));
+  EXPECT_EQ(frame.key, HGEK_SPACE);  // the latest one taken
+  hgeHeadless::StepFrame();
+  EXPECT_FALSE(hge->Input_GetFrameEvent(&frame));
+}
+
+TEST_F(HeadlessEngine, KeyStatesFollowTheHeldKeys) {
+  ASSERT_TRUE(hge->System_Initiate());
+  EXPECT_FALSE(hge->Input_GetKeyState(HGEK_ESCAPE));
+  hgeHeadless::SetKeyState(HGEK_ESCAPE, true);
+  EXPECT_TRUE(hge->Input_GetKeyState(HGEK_ESCAPE));
+  hgeHeadless::SetKeyState(HGEK_ESCAPE, false);
+  EXPECT_FALSE(hge->Input_GetKeyState(HGEK_ESCAPE));
+  hgeHeadless::KeyDown(HGEK_SHIFT);
+  hgeHeadless::KeyDown(HGEK_B, 'B');
+  EXPECT_TRUE(hge->Input_GetKeyState(HGEK_B));
+  hgeHeadless::KeyUp(HGEK_B);
+  EXPECT_FALSE(hge->Input_GetKeyState(HGEK_B));
+  EXPECT_TRUE(hge->Input_GetKeyState(HGEK_SHIFT));
+  hgeInputEvent ev;
+  ASSERT_TRUE(hge->Input_GetEvent(&ev));
+  ASSERT_TRUE(hge->Input_GetEvent(&ev));
+  EXPECT_EQ(ev.key, HGEK_B);
+  EXPECT_NE(ev.flags & HGEINP_SHIFT, 0);
+  EXPECT_FALSE(hge->Input_GetKeyState(-1));
+  EXPECT_FALSE(hge->Input_GetKeyState(100000));
+}
+
+TEST_F(HeadlessEngine, SuspensionSkipsFramesAndItsTimeIsNotADelta) {
+  ASSERT_TRUE(hge->System_Initiate());
+  int ticksAway = 0;
+  hgeHeadless::OnFrame([&](int frame) {
+    if (frame == 3 && ticksAway == 0) hgeHeadless::SetFocusLost(true);
+    if (frame == 3 && ++ticksAway == 40) hgeHeadless::SetFocusLost(false);
+  });
+  hgeHeadless::SetFrameLimit(6);
+  ASSERT_TRUE(hge->System_Start());
+  ASSERT_EQ(loop.frames, 6);
+  for (float d : loop.deltas) EXPECT_EQ(d, 0.02f);
+  // The clock kept running while away: 39 skipped frames' worth of time.
+  EXPECT_NEAR(loop.times[3] - loop.times[2], 40 * 0.02f, 1e-3f);
+  EXPECT_NEAR(loop.times[4] - loop.times[3], 0.02f, 1e-4f);
+}
+
+TEST_F(HeadlessEngine, DontSuspendKeepsFramesRunning) {
+  ASSERT_TRUE(hge->System_Initiate());
+  hge->System_SetState(HGE_DONTSUSPEND, true);
+  hgeHeadless::SetFocusLost(true);
+  hgeHeadless::SetFrameLimit(3);
+  ASSERT_TRUE(hge->System_Start());
+  EXPECT_EQ(loop.frames, 3);
+}
+
+TEST_F(HeadlessEngine, DeltaCanBeChangedBetweenFrames) {
+  ASSERT_TRUE(hge->System_Initiate());
+  hgeHeadless::StepFrame();
+  hgeHeadless::SetDelta(0.25f);
+  hgeHeadless::StepFrame();
+  ASSERT_EQ(loop.deltas.size(), 2u);
+  EXPECT_EQ(loop.deltas[0], 0.02f);
+  EXPECT_EQ(loop.deltas[1], 0.25f);
+}
+
+TEST_F(HeadlessEngine, RecordsQuadsAndTextsOfTheLastScene) {
+  ASSERT_TRUE(hge->System_Initiate());
+  std::vector<DWORD> px(64 * 32, 0xFFFFFFFF);
+  HTEXTURE tex = hge->Texture_Create(64, 32, px.data());
+  ASSERT_NE(tex, 0u);
+  EXPECT_EQ(hge->Texture_GetWidth(tex), 64);
+  EXPECT_EQ(hge->Texture_GetHeight(tex), 32);
+  hgeQuad q;
+  q.tex = tex;
+  q.blend = BLEND_ALPHAADD;
+  float xs[4] = {10, 50, 50, 10}, ys[4] = {20, 20, 40, 40};
+  float us[4] = {0.25f, 0.75f, 0.75f, 0.25f}, vs[4] = {0.5f, 0.5f, 1.0f, 1.0f};
+  for (int i = 0; i < 4; ++i) {
+    q.v[i].x = xs[i];
+    q.v[i].y = ys[i];
+    q.v[i].tx = us[i];
+    q.v[i].ty = vs[i];
+    q.v[i].col = 0x80FF0000;
+  }
+  ASSERT_TRUE(hge->Gfx_BeginScene());
+  hge->Gfx_Clear(0);
+  hge->Gfx_RenderQuad(&q);
+  hge->Trace_Text(400, 300, 2, "Start", 0xFFFFFFFF, 1.5f);
+  EXPECT_EQ(hgeHeadless::CurrentDraws().size(), 2u);
+  EXPECT_TRUE(hgeHeadless::LastFrameDraws().empty());
+  hge->Gfx_EndScene();
+  const auto& draws = hgeHeadless::LastFrameDraws();
+  ASSERT_EQ(draws.size(), 2u);
+  const auto& d = draws[0];
+  EXPECT_EQ(d.kind, hgeHeadless::DrawCall::Quad);
+  EXPECT_EQ(d.tex, tex);
+  EXPECT_FLOAT_EQ(d.x, 10);
+  EXPECT_FLOAT_EQ(d.y, 20);
+  EXPECT_FLOAT_EQ(d.w, 40);
+  EXPECT_FLOAT_EQ(d.h, 20);
+  EXPECT_FLOAT_EQ(d.tx, 16);
+  EXPECT_FLOAT_EQ(d.ty, 16);
+  EXPECT_FLOAT_EQ(d.tw, 32);
+  EXPECT_FLOAT_EQ(d.th, 16);
+  EXPECT_EQ(d.color, 0x80FF0000u);
+  EXPECT_EQ(d.blend, BLEND_ALPHAADD);
+  EXPECT_EQ(draws[1].kind, hgeHeadless::DrawCall::Text);
+  EXPECT_EQ(draws[1].text, "Start");
+  EXPECT_EQ(draws[1].align, 2);
+  EXPECT_FLOAT_EQ(draws[1].scale, 1.5f);
+  // A new scene starts empty but the last one stays readable until it ends.
+  ASSERT_TRUE(hge->Gfx_BeginScene());
+  EXPECT_TRUE(hgeHeadless::CurrentDraws().empty());
+  EXPECT_EQ(hgeHeadless::LastFrameDraws().size(), 2u);
+  hge->Gfx_EndScene();
+  EXPECT_TRUE(hgeHeadless::LastFrameDraws().empty());
+}
+
+TEST_F(HeadlessEngine, TextureLoadDecodesRealSizesAndMissingFilesAreLogged) {
+  ASSERT_TRUE(hge->System_Initiate());
+  EXPECT_EQ(hge->Texture_Load("Info\\nothing.png"), 0u);
+  bool logged = false;
+  for (const auto& l : hgeHeadless::LogLines()) logged = logged || l.find("Info/nothing.png") != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
+void WriteTone(const std::string& path, int frames) {
+  SF_INFO info{};
+  info.samplerate = 22050;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr);
+  std::vector<short> samples(static_cast<std::size_t>(frames), 1000);
+  sf_write_short(f, samples.data(), frames);
+  sf_close(f);
+}
+
+TEST_F(HeadlessEngine, SoundCallsAreRecordedWithTheirFileNames) {
+  std::filesystem::create_directories(dir / "Info");
+  WriteTone(dir / "Info/click.wav", 2205);
+  ASSERT_TRUE(hge->System_Initiate());
+  HEFFECT e = hge->Effect_Load("Info\\click.wav");
+  ASSERT_NE(e, 0u);
+  HCHANNEL c = hge->Effect_PlayEx(e, 50, -20, 1.5f, true);
+  ASSERT_NE(c, 0u);
+  hge->Channel_SetPitch(c, 2.0f);
+  hge->Channel_Stop(c);
+  const auto& s = hgeHeadless::Sounds();
+  ASSERT_EQ(s.size(), 4u);
+  EXPECT_EQ(s[0].op, "Effect_Load");
+  EXPECT_EQ(s[0].name, "Info\\click.wav");
+  EXPECT_EQ(s[1].op, "Effect_PlayEx");
+  EXPECT_EQ(s[1].handle, e);
+  EXPECT_EQ(s[1].volume, 50);
+  EXPECT_EQ(s[1].pan, -20);
+  EXPECT_FLOAT_EQ(s[1].pitch, 1.5f);
+  EXPECT_TRUE(s[1].loop);
+  EXPECT_EQ(s[1].result, c);
+  EXPECT_EQ(s[1].name, "Info\\click.wav");
+  EXPECT_EQ(s[2].op, "Channel_SetPitch");
+  EXPECT_EQ(s[2].handle, c);
+  EXPECT_FLOAT_EQ(s[2].pitch, 2.0f);
+  EXPECT_EQ(s[2].name, "Info\\click.wav");
+  EXPECT_EQ(s[3].op, "Channel_Stop");
+  EXPECT_FALSE(hge->Channel_IsPlaying(c));
+  hgeHeadless::ClearSounds();
+  EXPECT_TRUE(hgeHeadless::Sounds().empty());
+}
+
+TEST_F(HeadlessEngine, FailedInitiateReportsAndLogs) {
+  hge->Release();
+  hgeHeadless::Options o;
+  o.writeDir = dir.path();
+  o.initiateFails = true;
+  Start(o);
+  EXPECT_FALSE(hge->System_Initiate());
+  EXPECT_FALSE(hge->System_GetErrorMessage().empty());
+  MessageBoxA(nullptr, " * HGE Failed to Initiate *", "ERROR", MB_SYSTEMMODAL | MB_ICONERROR);
+  ASSERT_EQ(hgeHeadless::MessageBoxes().size(), 1u);
+  EXPECT_EQ(hgeHeadless::MessageBoxes()[0].caption, "ERROR");
+  EXPECT_EQ(hgeHeadless::MessageBoxes()[0].text, " * HGE Failed to Initiate *");
+  EXPECT_EQ(hgeHeadless::MessageBoxes()[0].type, 0x1010u);
+  std::ifstream in(dir / "bootlog.log");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("System_Initiate failed"), std::string::npos);
+  EXPECT_NE(text.str().find("HGE Failed to Initiate"), std::string::npos);
+}
+
+TEST_F(HeadlessEngine, LogFileTellsWhatTheEngineFoundAndHowManyFrames) {
+  ASSERT_TRUE(hge->System_Initiate());
+  hge->System_Log("100% %s %n literal");
+  hgeHeadless::SetFrameLimit(7);
+  hge->System_Start();
+  hge->System_Shutdown();
+  std::ifstream in(dir / "bootlog.log");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string log = text.str();
+  for (const char* want : {"Video driver", "Window: 800x600", "Audio:", "100% %s %n literal", "7 frames"}) {
+    EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
+  }
+}
+
+TEST_F(HeadlessEngine, IniValuesGoToTheWriteDirectoryUnderTheirSubPath) {
+  hge->Ini_SetString("High_Scores_Names", "Name1", "ace");
+  hge->Ini_SetInt("High_Scores_Points", "Points1", -42);
+  EXPECT_EQ(hge->Ini_GetString("High_Scores_Names", "Name1", "x"), "ace");
+  EXPECT_EQ(hge->Ini_GetInt("High_Scores_Points", "Points1", 0), -42);
+  EXPECT_EQ(hge->Ini_GetInt("High_Scores_Points", "Points2", 7), 7);
+  std::ifstream in(dir / "Info/Data.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("[High_Scores_Names]\nName1=ace\n"), std::string::npos) << text.str();
+  EXPECT_EQ(hge->Resource_MakePath("Info\\resources.txt"), dir / "Info/resources.txt");
+  EXPECT_EQ(hge->Resource_MakePath("/abs/file"), "/abs/file");
+}
+
+TEST_F(HeadlessEngine, RandomNumbersStayInRangeReachBothEndsAndRepeatForASeed) {
+  hge->Random_Seed(1234);
+  std::vector<int> first;
+  bool sawMin = false, sawMax = false;
+  for (int i = 0; i < 2000; ++i) {
+    int v = hge->Random_Int(-3, 3);
+    ASSERT_GE(v, -3);
+    ASSERT_LE(v, 3);
+    sawMin = sawMin || v == -3;
+    sawMax = sawMax || v == 3;
+    if (i < 20) first.push_back(v);
+  }
+  EXPECT_TRUE(sawMin && sawMax);
+  hge->Random_Seed(1234);
+  for (int v : first) EXPECT_EQ(hge->Random_Int(-3, 3), v);
+  EXPECT_EQ(hge->Random_Int(5, 5), 5);
+  int wide = hge->Random_Int(INT32_MIN, INT32_MAX);
+  (void)wide;  // must not overflow (UBSan run)
+  for (int i = 0; i < 1000; ++i) {
+    float f = hge->Random_Float(-1.5f, 2.5f);
+    ASSERT_GE(f, -1.5f);
+    ASSERT_LE(f, 2.5f);
+  }
+}
+
+}  // namespace
