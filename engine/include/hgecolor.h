@@ -16,9 +16,11 @@ struct hgeColorRGB {
     g = float(GETG(col)) / 255.0f;
     b = float(GETB(col)) / 255.0f;
   }
-  // Each channel times 255, truncated. Channels are expected in 0..1.
+  // Each channel times 255, truncated. Channels are expected in 0..1; one
+  // outside that range (a fade not yet clamped) packs as 0 or 255.
   DWORD GetHWColor() const {
-    return ARGB(unsigned(a * 255.0f), unsigned(r * 255.0f), unsigned(g * 255.0f), unsigned(b * 255.0f));
+    auto byte = [](float v) { return !(v > 0.0f) ? 0u : (v >= 1.0f ? 255u : unsigned(v * 255.0f)); };
+    return ARGB(byte(a), byte(r), byte(g), byte(b));
   }
 
   hgeColorRGB& operator+=(const hgeColorRGB& c) { r += c.r; g += c.g; b += c.b; a += c.a; return *this; }

@@ -28,7 +28,7 @@ class hgeSprite {
 
   HTEXTURE GetTexture() const { return quad.tex; }
   void GetTextureRect(float* x, float* y, float* w, float* h) const {
-    *x = tx; *y = ty; *w = width; *h = height;
+    *x = tx; *y = ty; *w = regionW; *h = regionH;
   }
   DWORD GetColor(int i = 0) const { return quad.v[i].col; }
   int GetBlendMode() const { return quad.blend; }
@@ -47,6 +47,7 @@ class hgeSprite {
   HGE* hge;
   hgeQuad quad;
   float tx = 0, ty = 0, width = 0, height = 0;
+  float regionW = 0, regionH = 0;  // texture region size (differs from width/height after adjSize false)
   float texWidth = 1, texHeight = 1;
   float hotX = 0, hotY = 0;
   bool bXFlip = false, bYFlip = false, bHSFlip = false;

@@ -1,0 +1,289 @@
+// hgeResourceManager: hands out the resources a script names, loading each
+// on first use. The parsed script and the textures are shared between all
+// managers; sprites, fonts, particle systems and sound handles belong to one.
+//
+// A sprite whose texture did not load still exists (drawn as a flat colour
+// with texture 0), a font whose file did not load still exists (it draws
+// nothing), a particle system whose sprite is missing still exists (it draws
+// nothing): the script's objects are always there, the failures are logged.
+#include "hgeresource.h"
+
+#include <functional>
+#include <set>
+
+#include "hgefont.h"
+#include "hgeparticle.h"
+#include "hgesprite.h"
+#include "resource_script.h"
+
+namespace {
+
+// Textures shared between managers: loaded once per path, freed when the
+// last manager holding it lets go.
+struct SharedTexture {
+  HTEXTURE tex = 0;
+  int users = 0;
+};
+std::map<std::string, SharedTexture>& SharedTextures() {
+  static std::map<std::string, SharedTexture> textures;
+  return textures;
+}
+
+HTEXTURE AcquireTexture(HGE* hge, const std::string& path) {
+  SharedTexture& s = SharedTextures()[path];
+  if (s.users == 0) {
+    s.tex = hge->Texture_Load(path.c_str());
+    if (s.tex == 0) {
+      SharedTextures().erase(path);
+      zorva::LogOnce(hge, "cannot load texture: " + path);
+      return 0;
+    }
+  }
+  ++s.users;
+  return s.tex;
+}
+
+void ReleaseTexture(HGE* hge, const std::string& path) {
+  auto& all = SharedTextures();
+  auto it = all.find(path);
+  if (it == all.end()) return;
+  if (--it->second.users <= 0) {
+    hge->Texture_Free(it->second.tex);
+    all.erase(it);
+  }
+}
+
+bool InGroup(int group, int wanted) { return wanted == 0 || group == wanted; }
+
+}  // namespace
+
+struct hgeResourceManager::Loaded {
+  struct Texture {
+    std::string path;  // key in the shared textures; empty when the load failed
+    HTEXTURE tex = 0;
+    int group = 0;
+  };
+  struct Sound {
+    std::uint32_t handle = 0;  // 0 when the load failed
+    int group = 0;
+  };
+  template <typename T>
+  struct Object {
+    std::unique_ptr<T> object;
+    int group = 0;
+  };
+  std::map<std::string, Texture> textures;
+  std::map<std::string, Sound> effects;
+  std::map<std::string, Sound> streams;
+  std::map<std::string, Object<hgeSprite>> sprites;
+  std::map<std::string, Object<hgeFont>> fonts;
+  std::map<std::string, Object<hgeParticleSystem>> particles;
+};
+
+hgeResourceManager::hgeResourceManager(const char* scriptname)
+    : hge(hgeCreate(HGE_VERSION)), loaded(std::make_unique<Loaded>()) {
+  ChangeScript(scriptname);
+}
+
+hgeResourceManager::~hgeResourceManager() {
+  Purge(0);
+  hge->Release();
+}
+
+void hgeResourceManager::ChangeScript(const char* scriptname) {
+  Purge(0);
+  script.reset();
+  if (scriptname != nullptr && *scriptname != '\0') {
+    script = zorva::LoadScript(hge, hge->Resource_MakePath(scriptname));
+  }
+}
+
+void hgeResourceManager::Purge(int groupid) {
+  Loaded& l = *loaded;
+  // Particle systems borrow sprites, sprites borrow textures: free in that order.
+  std::erase_if(l.particles, [groupid](const auto& e) { return InGroup(e.second.group, groupid); });
+  std::erase_if(l.sprites, [groupid](const auto& e) { return InGroup(e.second.group, groupid); });
+  std::erase_if(l.fonts, [groupid](const auto& e) { return InGroup(e.second.group, groupid); });
+  std::erase_if(l.effects, [this, groupid](const auto& e) {
+    if (!InGroup(e.second.group, groupid)) return false;
+    if (e.second.handle != 0) hge->Effect_Free(e.second.handle);
+    return true;
+  });
+  std::erase_if(l.streams, [this, groupid](const auto& e) {
+    if (!InGroup(e.second.group, groupid)) return false;
+    if (e.second.handle != 0) hge->Stream_Free(e.second.handle);
+    return true;
+  });
+  std::erase_if(l.textures, [this, groupid](const auto& e) {
+    if (!InGroup(e.second.group, groupid)) return false;
+    if (!e.second.path.empty()) ReleaseTexture(hge, e.second.path);
+    return true;
+  });
+}
+
+bool hgeResourceManager::Has(const char* kind, const char* name) const {
+  return script != nullptr && kind != nullptr && name != nullptr && script->Has(kind, name);
+}
+
+HTEXTURE hgeResourceManager::GetTexture(const char* name, int resgroup) {
+  if (name == nullptr) return 0;
+  Loaded& l = *loaded;
+  if (auto it = l.textures.find(name); it != l.textures.end()) return it->second.tex;
+
+  std::string file = name;  // not in the script: a file of that name
+  int group = resgroup;
+  if (script != nullptr) {
+    if (auto it = script->textures.find(name); it != script->textures.end()) {
+      file = it->second.filename;
+      group = it->second.group;
+    }
+  }
+  Loaded::Texture t;
+  t.group = group;
+  const std::string path = hge->Resource_MakePath(file.c_str());
+  if (!zorva::FileExists(path)) {
+    zorva::LogOnce(hge, "file not found: " + path);
+  } else if ((t.tex = AcquireTexture(hge, path)) != 0) {
+    t.path = path;
+  }
+  l.textures[name] = t;  // a failure is remembered too: no file access on the next call
+  return t.tex;
+}
+
+namespace {
+
+// Effects and streams: one handle per manager (the audio side shares the
+// decoded data).
+std::uint32_t LoadSound(HGE* hge, const std::string& path, bool stream) {
+  if (!zorva::FileExists(path)) {
+    zorva::LogOnce(hge, "file not found: " + path);
+    return 0;
+  }
+  const std::uint32_t h = stream ? hge->Stream_Load(path.c_str()) : hge->Effect_Load(path.c_str());
+  if (h == 0) zorva::LogOnce(hge, std::string(stream ? "cannot load stream: " : "cannot load sound: ") + path);
+  return h;
+}
+
+}  // namespace
+
+HEFFECT hgeResourceManager::GetEffect(const char* name, int resgroup) {
+  if (name == nullptr) return 0;
+  Loaded& l = *loaded;
+  if (auto it = l.effects.find(name); it != l.effects.end()) return it->second.handle;
+  std::string file = name;
+  Loaded::Sound s;
+  s.group = resgroup;
+  if (script != nullptr) {
+    if (auto it = script->sounds.find(name); it != script->sounds.end()) {
+      file = it->second.filename;
+      s.group = it->second.group;
+    }
+  }
+  s.handle = LoadSound(hge, hge->Resource_MakePath(file.c_str()), false);
+  l.effects[name] = s;
+  return s.handle;
+}
+
+HSTREAM hgeResourceManager::GetStream(const char* name, int resgroup) {
+  if (name == nullptr) return 0;
+  Loaded& l = *loaded;
+  if (auto it = l.streams.find(name); it != l.streams.end()) return it->second.handle;
+  std::string file = name;
+  Loaded::Sound s;
+  s.group = resgroup;
+  if (script != nullptr) {
+    if (auto it = script->streams.find(name); it != script->streams.end()) {
+      file = it->second.filename;
+      s.group = it->second.group;
+    }
+  }
+  s.handle = LoadSound(hge, hge->Resource_MakePath(file.c_str()), true);
+  l.streams[name] = s;
+  return s.handle;
+}
+
+hgeSprite* hgeResourceManager::GetSprite(const char* name) {
+  if (name == nullptr || script == nullptr) return nullptr;
+  Loaded& l = *loaded;
+  if (auto it = l.sprites.find(name); it != l.sprites.end()) return it->second.object.get();
+  auto def = script->sprites.find(name);
+  if (def == script->sprites.end()) return nullptr;
+  const ResourceScript::SpriteDef& d = def->second;
+
+  const HTEXTURE tex = GetTexture(d.texture.c_str(), d.group);
+  if (tex == 0) {
+    zorva::LogOnce(hge, script->file + ":" + std::to_string(d.line) + ": Sprite " + d.name + ": texture '" +
+                            d.texture + "' did not load; drawn as a flat colour");
+  }
+  float x = 0, y = 0, w = 0, h = 0;
+  if (d.hasRect) {
+    x = d.rect[0];
+    y = d.rect[1];
+    w = d.rect[2];
+    h = d.rect[3];
+  } else if (tex != 0) {
+    w = float(hge->Texture_GetWidth(tex));
+    h = float(hge->Texture_GetHeight(tex));
+  }
+  auto sprite = std::make_unique<hgeSprite>(tex, x, y, w, h);
+  sprite->SetHotSpot(d.hotX, d.hotY);
+  sprite->SetColor(d.color);
+  sprite->SetBlendMode(d.blend);
+  hgeSprite* result = sprite.get();
+  l.sprites[name] = {std::move(sprite), d.group};
+  return result;
+}
+
+hgeFont* hgeResourceManager::GetFont(const char* name) {
+  if (name == nullptr || script == nullptr) return nullptr;
+  Loaded& l = *loaded;
+  if (auto it = l.fonts.find(name); it != l.fonts.end()) return it->second.object.get();
+  auto def = script->fonts.find(name);
+  if (def == script->fonts.end()) return nullptr;
+  const ResourceScript::FontDef& d = def->second;
+  auto font = std::make_unique<hgeFont>(d.filename.c_str(), d.size);
+  font->SetColor(d.color);
+  font->SetTracking(d.tracking);
+  hgeFont* result = font.get();
+  l.fonts[name] = {std::move(font), d.group};
+  return result;
+}
+
+hgeParticleSystem* hgeResourceManager::GetParticleSystem(const char* name) {
+  if (name == nullptr || script == nullptr) return nullptr;
+  Loaded& l = *loaded;
+  if (auto it = l.particles.find(name); it != l.particles.end()) return it->second.object.get();
+  auto def = script->particles.find(name);
+  if (def == script->particles.end()) return nullptr;
+  const ResourceScript::ParticleDef& d = def->second;
+  hgeParticleSystemInfo info = d.info;
+  info.sprite = GetSprite(d.sprite.c_str());  // null: logged when the script was read
+  auto ps = std::make_unique<hgeParticleSystem>(&info);
+  hgeParticleSystem* result = ps.get();
+  l.particles[name] = {std::move(ps), d.group};
+  return result;
+}
+
+bool hgeResourceManager::Precache(int groupid) {
+  if (script == nullptr) return false;
+  bool ok = true;
+  for (const auto& [name, d] : script->textures) {
+    if (InGroup(d.group, groupid)) ok = GetTexture(name.c_str()) != 0 && ok;
+  }
+  for (const auto& [name, d] : script->sprites) {
+    if (InGroup(d.group, groupid)) ok = GetSprite(name.c_str())->GetTexture() != 0 && ok;
+  }
+  for (const auto& [name, d] : script->fonts) {
+    if (InGroup(d.group, groupid)) ok = GetFont(name.c_str())->IsValid() && ok;
+  }
+  for (const auto& [name, d] : script->sounds) {
+    if (InGroup(d.group, groupid)) ok = GetEffect(name.c_str()) != 0 && ok;
+  }
+  for (const auto& [name, d] : script->streams) {
+    if (InGroup(d.group, groupid)) ok = GetStream(name.c_str()) != 0 && ok;
+  }
+  for (const auto& [name, d] : script->particles) {
+    if (InGroup(d.group, groupid)) ok = GetParticleSystem(name.c_str())->info.sprite != nullptr && ok;
+  }
+  return ok;
+}
