@@ -1,0 +1,82 @@
+// The whole program run through WinMain on the headless engine.
+#include <gtest/gtest.h>
+
+#include "shell/test_harness.h"
+
+namespace zorva_test {
+namespace {
+
+using EntryTest = ProgramTest;
+
+TEST_F(EntryTest, FailedStartShowsTheMessageOnceAndCreatesNoScreen) {
+  hgeHeadless::Options options;
+  options.initiateFails = true;
+  options.frameLimit = 10;
+  Prepare(options);
+
+  EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
+
+  const auto& boxes = hgeHeadless::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, " * HGE Failed to Initiate *");
+  EXPECT_EQ(boxes[0].caption, "ERROR");
+  EXPECT_EQ(boxes[0].type, 0x1010u);
+  // Nothing after the failed start ran: no keys stored, no menu, no loop.
+  EXPECT_TRUE(StateManager::Instance().IsEmpty());
+  EXPECT_EQ(StateManager::Instance().GetUpKey(), 0);
+  EXPECT_EQ(StateManager::Instance().GetDownKey(), 0);
+  EXPECT_TRUE(hgeHeadless::Sounds().empty());
+  EXPECT_EQ(hgeHeadless::FrameCount(), 0);
+  EXPECT_EQ(hge, nullptr);
+}
+
+TEST_F(EntryTest, QuitOnTheMenuEndsTheLoopOnTheFrameAfterTheStackEmptied) {
+  constexpr int kEnterFrame = 74;
+  hgeHeadless::Options options;
+  options.frameLimit = 1000;
+  Prepare(options);
+
+  int emptyAt = -1;
+  int keysAtFirstFrame = 0;
+  hgeHeadless::OnFrame([&](int frame) {
+    if (frame == 0) keysAtFirstFrame = StateManager::Instance().GetUpKey() * 100 + StateManager::Instance().GetDownKey();
+    if (emptyAt < 0 && StateManager::Instance().IsEmpty()) emptyAt = frame;
+    // The fade-in is over after 64 frames; Down, Down reaches "Quit".
+    if (frame == 70 || frame == 72) hgeHeadless::KeyDown(HGEK_DOWN);
+    if (frame == 71 || frame == 73) hgeHeadless::KeyUp(HGEK_DOWN);
+    if (frame == kEnterFrame) hgeHeadless::KeyDown(HGEK_ENTER, 13);
+  });
+
+  EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
+
+  EXPECT_EQ(keysAtFirstFrame, 38 * 100 + 40);
+  // The key's frame, 64 frames of fade, the frame the fade ends and pops the
+  // menu; the next frame finds the stack empty and is the last.
+  EXPECT_EQ(emptyAt, kEnterFrame + 66);
+  EXPECT_EQ(hgeHeadless::FrameCount(), emptyAt + 1);
+  const auto music = SoundsOf("Stream_Play");
+  ASSERT_EQ(music.size(), 1u);
+  const auto stops = SoundsOf("Channel_Stop");
+  ASSERT_FALSE(stops.empty());
+  EXPECT_EQ(stops.back().handle, music[0].result);
+  EXPECT_EQ(hge, nullptr);
+}
+
+TEST_F(EntryTest, EscapeEndsTheLoopWithoutAnyScreensExit) {
+  hgeHeadless::Options options;
+  options.frameLimit = 1000;
+  Prepare(options);
+
+  hgeHeadless::OnFrame([&](int frame) {
+    if (frame == 30) hgeHeadless::KeyDown(HGEK_ESCAPE);
+  });
+  EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
+
+  EXPECT_EQ(hgeHeadless::FrameCount(), 31);
+  // The menu is still there, never exited: its music was never stopped.
+  EXPECT_FALSE(StateManager::Instance().IsEmpty());
+  EXPECT_TRUE(SoundsOf("Channel_Stop").empty());
+}
+
+}  // namespace
+}  // namespace zorva_test
