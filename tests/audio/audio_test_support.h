@@ -41,6 +41,7 @@ class TempDir {
 
 struct Tone {
   double frequency = 440.0;
+  double frequencyRight = 0.0;  // second channel's tone; 0: the same
   double seconds = 0.5;
   int channels = 1;
   int rate = 44100;
@@ -60,11 +61,15 @@ inline bool WriteTone(const std::string& path, const Tone& tone) {
   constexpr std::int64_t kPiece = 8192;
   std::vector<float> piece(static_cast<std::size_t>(kPiece * tone.channels));
   const double step = 2.0 * 3.14159265358979323846 * tone.frequency / tone.rate;
+  const double stepRight =
+      tone.frequencyRight > 0.0 ? 2.0 * 3.14159265358979323846 * tone.frequencyRight / tone.rate : step;
   for (std::int64_t start = 0; start < frames; start += kPiece) {
     const std::int64_t n = std::min(kPiece, frames - start);
     for (std::int64_t f = 0; f < n; ++f) {
-      const float v = static_cast<float>(tone.amplitude * std::sin(step * double(start + f)));
-      for (int c = 0; c < tone.channels; ++c) piece[static_cast<std::size_t>(f * tone.channels + c)] = v;
+      const double t = double(start + f);
+      for (int c = 0; c < tone.channels; ++c)
+        piece[static_cast<std::size_t>(f * tone.channels + c)] =
+            static_cast<float>(tone.amplitude * std::sin((c == 1 ? stepRight : step) * t));
     }
     if (sf_writef_float(file, piece.data(), n) != n) {
       sf_close(file);

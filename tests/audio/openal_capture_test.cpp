@@ -1,0 +1,492 @@
+// The OpenAL mixer measured the way a listener hears it: OpenAL Soft's
+// wave-file backend records the mixed output, and the recording is measured
+// (level per side, frequency, length, gaps).
+//
+// OpenAL Soft reads its configuration once per process, so every case runs
+// the mixer in a child process with its own config and output file; the
+// parent only reads what the child wrote.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "audio/audio_backend.h"
+#include "audio_test_support.h"
+
+namespace zorva::audio {
+namespace {
+
+using namespace testing;
+using std::chrono::milliseconds;
+
+void Sleep(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
+
+// What the child tells the parent: named numbers and the mixer's log.
+class Report {
+ public:
+  explicit Report(const std::string& path) : out_(path) {}
+  void Put(const std::string& key, double value) { out_ << "value " << key << ' ' << value << '\n'; }
+  void Log(const std::string& line) { out_ << "log " << line << '\n' << std::flush; }
+
+ private:
+  std::ofstream out_;
+};
+
+struct Outcome {
+  bool exitedCleanly = false;
+  bool opened = false;
+  std::map<std::string, double> values;
+  std::vector<std::string> log;
+  Recording recording;
+  bool recorded = false;
+
+  double Value(const std::string& key) const {
+    const auto it = values.find(key);
+    return it == values.end() ? -1.0 : it->second;
+  }
+};
+
+using Body = std::function<void(AudioBackend&, Report&)>;
+
+// Runs `body` on a freshly opened mixer in a child process whose OpenAL
+// uses `drivers`; the body runs even when Open fails.
+Outcome RunMixer(const TempDir& dir, const std::string& drivers, const Body& body) {
+  const std::string conf = dir.File("alsoft.conf");
+  const std::string wave = dir.File("out.wav");
+  const std::string report = dir.File("report.txt");
+  {
+    std::ofstream c(conf);
+    c << "[general]\ndrivers=" << drivers << "\nchannels=stereo\nfrequency=44100\nhrtf=false\n"
+      << "[wave]\nfile=" << wave << "\n";
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    unsetenv("ALSOFT_DRIVERS");
+    int code = 0;
+    try {
+      Report r(report);
+      auto audio = MakeOpenALBackend([&r](const std::string& line) { r.Log(line); });
+      r.Put("opened", audio->Open() ? 1 : 0);
+      body(*audio, r);
+      audio->Close();
+    } catch (...) {
+      code = 3;
+    }
+    _exit(code);
+  }
+  Outcome o;
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return o;
+  o.exitedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::ifstream in(report);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind;
+    words >> kind;
+    if (kind == "value") {
+      std::string key;
+      double v = 0;
+      words >> key >> v;
+      o.values[key] = v;
+    } else if (kind == "log") {
+      o.log.push_back(line.substr(4));
+    }
+  }
+  o.opened = o.Value("opened") == 1.0;
+  o.recorded = fs::exists(wave) && ReadRecording(wave, &o.recording);
+  return o;
+}
+
+// Fails the test unless the child ran, the device opened and (with
+// `capture`) a recording exists.
+void ExpectRan(const Outcome& o, bool capture = true) {
+  ASSERT_TRUE(o.exitedCleanly);
+  ASSERT_TRUE(o.opened);
+  if (capture) {
+    ASSERT_TRUE(o.recorded);
+    ASSERT_EQ(o.recording.rate, 44100);
+  }
+}
+
+std::size_t Ms(const Recording& r, double ms) { return static_cast<std::size_t>(r.rate * ms / 1000.0); }
+double Seconds(const Recording& r, Span s) { return double(s.size()) / r.rate; }
+
+class MixerTest : public ::testing::Test {
+ protected:
+  std::string MakeTone(const std::string& name, Tone tone) {
+    const std::string path = dir.File(name);
+    EXPECT_TRUE(WriteTone(path, tone));
+    return path;
+  }
+  TempDir dir;
+};
+
+TEST_F(MixerTest, PanPutsAnEffectOnThatSide) {
+  Tone t;
+  t.seconds = 1.0;
+  const std::string tone = MakeTone("tone.wav", t);
+  struct Case {
+    int pan;
+    double minRightOverLeft;
+    double maxRightOverLeft;
+  };
+  for (const Case c : {Case{100, 8.0, 1e9}, Case{-100, 0.0, 1.0 / 8.0}, Case{0, 0.9, 1.1},
+                     Case{25, 1.5, 8.0}, Case{-25, 1.0 / 8.0, 1.0 / 1.5}}) {
+    SCOPED_TRACE(c.pan);
+    TempDir run;
+    const Outcome o = RunMixer(run, "wave", [&](AudioBackend& audio, Report&) {
+      audio.PlayEffect(audio.LoadEffect(tone), 100, c.pan, 1.0f, false);
+      Sleep(400);
+    });
+    ExpectRan(o);
+    const Span s = Inner(ActiveSpan(o.recording), Ms(o.recording, 20));
+    ASSERT_GT(Seconds(o.recording, s), 0.2);
+    const double ratio = Rms(o.recording.right, s) / std::max(Rms(o.recording.left, s), 1e-9);
+    std::printf("pan %d: right/left RMS ratio %.3g\n", c.pan, ratio);
+    EXPECT_GE(ratio, c.minRightOverLeft);
+    EXPECT_LE(ratio, c.maxRightOverLeft);
+  }
+}
+
+TEST_F(MixerTest, PanningAndVolumeFollowAPlayingSound) {
+  Tone t;
+  t.seconds = 1.0;
+  const std::string tone = MakeTone("tone.wav", t);
+  const Outcome o = RunMixer(dir, "wave", [&](AudioBackend& audio, Report&) {
+    const HCHANNEL c = audio.PlayEffect(audio.LoadEffect(tone), 100, -100, 1.0f, true);
+    Sleep(250);
+    audio.SetPanning(c, 100);
+    audio.SetVolume(c, 50);
+    Sleep(250);
+    audio.Stop(c);
+  });
+  ExpectRan(o);
+  const Recording& r = o.recording;
+  const Span s = ActiveSpan(r);
+  ASSERT_GT(Seconds(r, s), 0.35);
+  // The first and the last 150 ms lie well inside each half.
+  const Span before{s.begin + Ms(r, 20), s.begin + Ms(r, 170)};
+  const Span after{s.end - Ms(r, 170), s.end - Ms(r, 20)};
+  EXPECT_GT(Rms(r.left, before), 8 * Rms(r.right, before));
+  EXPECT_GT(Rms(r.right, after), 8 * Rms(r.left, after));
+  const double level = Rms(r.right, after) / Rms(r.left, before);
+  EXPECT_NEAR(level, 0.25, 0.25 * 0.05);
+}
+
+TEST_F(MixerTest, VolumeFollowsASquareCurve) {
+  Tone t;
+  t.seconds = 1.0;
+  const std::string tone = MakeTone("tone.wav", t);
+  struct Case {
+    int volume;
+    double gain;  // relative to volume 100
+  };
+  double full = 0.0;
+  for (const Case c : {Case{100, 1.0}, Case{50, 0.25}, Case{20, 0.04}, Case{0, 0.0}}) {
+    SCOPED_TRACE(c.volume);
+    TempDir run;
+    const Outcome o = RunMixer(run, "wave", [&](AudioBackend& audio, Report&) {
+      audio.PlayEffect(audio.LoadEffect(tone), c.volume, 0, 1.0f, false);
+      Sleep(400);
+    });
+    ExpectRan(o);
+    const Span s = Inner(ActiveSpan(o.recording), Ms(o.recording, 20));
+    if (c.gain == 0.0) {
+      EXPECT_EQ(s.size(), 0u);  // nothing above -60 dBFS
+      continue;
+    }
+    ASSERT_GT(Seconds(o.recording, s), 0.2);
+    const double level = Rms(o.recording.left, s) + Rms(o.recording.right, s);
+    if (c.volume == 100) full = level;
+    ASSERT_GT(full, 0.0);
+    std::printf("volume %d: level %.4f of full\n", c.volume, level / full);
+    EXPECT_NEAR(level / full, c.gain, c.gain * 0.05);
+  }
+}
+
+TEST_F(MixerTest, PitchChangesFrequencyAndLengthTogether) {
+  Tone t;
+  t.seconds = 0.3;
+  const std::string tone = MakeTone("tone.wav", t);
+  struct Case {
+    float pitch;
+    bool stream;  // a stream whose pitch is set after it started
+  };
+  for (const Case c : {Case{1.0f, false}, Case{0.5f, false}, Case{2.0f, false}, Case{0.5f, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.pitch << (c.stream ? " stream" : " effect"));
+    TempDir run;
+    const Outcome o = RunMixer(run, "wave", [&](AudioBackend& audio, Report& report) {
+      if (c.stream) {
+        const HCHANNEL ch = audio.PlayStream(audio.LoadStream(tone), false, 100);
+        audio.SetPitch(ch, c.pitch);
+      } else {
+        audio.PlayEffect(audio.LoadEffect(tone), 100, 0, c.pitch, false);
+      }
+      Sleep(800);
+    });
+    ExpectRan(o);
+    const Span s = ActiveSpan(o.recording);
+    const double heard = Seconds(o.recording, s);
+    const double frequency = MeasureFrequency(o.recording.left, Inner(s, Ms(o.recording, 10)), 44100);
+    std::printf("pitch %.2f%s: %.2f Hz for %.3f s\n", c.pitch, c.stream ? " (stream)" : "", frequency, heard);
+    EXPECT_NEAR(frequency, 440.0 * c.pitch, 440.0 * c.pitch * 0.01);
+    EXPECT_NEAR(heard, 0.3 / c.pitch, 0.01);
+  }
+}
+
+TEST_F(MixerTest, LoopingStreamRunsPastItsEndWithoutGaps) {
+  struct Case {
+    const char* name;
+    int format;
+  };
+  for (const Case c : {Case{"loop.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                       Case{"loop.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+                       Case{"loop.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}}) {
+    SCOPED_TRACE(c.name);
+    // Whole periods on both sides, so the loop joins seamlessly.
+    Tone t;
+    t.seconds = 0.25;
+    t.channels = 2;
+    t.frequency = 440.0;
+    t.frequencyRight = 660.0;
+    t.format = c.format;
+    const std::string music = MakeTone(c.name, t);
+    TempDir run;
+    const Outcome o = RunMixer(run, "wave", [&](AudioBackend& audio, Report& report) {
+      const HCHANNEL ch = audio.PlayStream(audio.LoadStream(music), true, 100);
+      Sleep(900);  // no calls meanwhile, like one very long frame
+      report.Put("playing", audio.IsPlaying(ch));
+      audio.Stop(ch);
+    });
+    ExpectRan(o);
+    EXPECT_EQ(o.Value("playing"), 1.0);
+    const Recording& r = o.recording;
+    const Span s = Inner(ActiveSpan(r), Ms(r, 10));
+    std::printf("%s: heard %.3f s of a 0.25 s loop\n", c.name, Seconds(r, s));
+    EXPECT_GT(Seconds(r, s), 0.75);
+    EXPECT_EQ(QuietWindows(r, s, Ms(r, 5), 0.1), 0);
+    // Stereo music keeps its two channels apart.
+    EXPECT_NEAR(MeasureFrequency(r.left, s, r.rate), 440.0, 4.4);
+    EXPECT_NEAR(MeasureFrequency(r.right, s, r.rate), 660.0, 6.6);
+    // No click where the loop joins: a 660 Hz sine at amplitude 0.5 moves
+    // at most 0.047 per sample; a broken join jumps far more.
+    EXPECT_LT(std::max(MaxStep(r.left, s), MaxStep(r.right, s)), 0.1f);
+  }
+}
+
+TEST_F(MixerTest, StreamWithoutLoopPlaysOnceAndEnds) {
+  Tone t;
+  t.seconds = 0.4;
+  t.channels = 2;
+  t.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  const std::string music = MakeTone("once.ogg", t);
+  const Outcome o = RunMixer(dir, "wave", [&](AudioBackend& audio, Report& report) {
+    const HCHANNEL ch = audio.PlayStream(audio.LoadStream(music), false, 100);
+    report.Put("playingAtStart", audio.IsPlaying(ch));
+    Sleep(800);
+    report.Put("playingAfter", audio.IsPlaying(ch));
+  });
+  ExpectRan(o);
+  EXPECT_EQ(o.Value("playingAtStart"), 1.0);
+  EXPECT_EQ(o.Value("playingAfter"), 0.0);
+  const Span s = ActiveSpan(o.recording);
+  EXPECT_NEAR(Seconds(o.recording, s), 0.4, 0.01);
+  EXPECT_EQ(QuietWindows(o.recording, Inner(s, Ms(o.recording, 10)), Ms(o.recording, 5), 0.1), 0);
+}
+
+TEST_F(MixerTest, StopSilencesAtOnce) {
+  Tone t;
+  t.seconds = 0.5;
+  const std::string tone = MakeTone("tone.wav", t);
+  const Outcome o = RunMixer(dir, "wave", [&](AudioBackend& audio, Report& report) {
+    const HCHANNEL effect = audio.PlayEffect(audio.LoadEffect(tone), 100, 0, 1.0f, true);
+    const HCHANNEL music = audio.PlayStream(audio.LoadStream(tone), true, 100);
+    Sleep(300);
+    audio.Stop(effect);
+    audio.Stop(music);
+    report.Put("effectPlaying", audio.IsPlaying(effect));
+    report.Put("musicPlaying", audio.IsPlaying(music));
+    Sleep(500);
+  });
+  ExpectRan(o);
+  EXPECT_EQ(o.Value("effectPlaying"), 0.0);
+  EXPECT_EQ(o.Value("musicPlaying"), 0.0);
+  const Recording& r = o.recording;
+  const Span s = ActiveSpan(r);
+  EXPECT_GT(Seconds(r, s), 0.15);
+  // Of the 500 ms after Stop, at least 400 ms are silent.
+  const double silentTail = double(r.left.size() - s.end) / r.rate;
+  std::printf("silent after stop: %.3f s of 0.5 s\n", silentTail);
+  EXPECT_GT(silentTail, 0.4);
+}
+
+TEST_F(MixerTest, SuspensionResumesExactlyWhatWasPlaying) {
+  Tone t;
+  t.seconds = 1.0;
+  const std::string tone = MakeTone("tone.wav", t);
+  const Outcome o = RunMixer(dir, "wave", [&](AudioBackend& audio, Report& report) {
+    const HEFFECT e = audio.LoadEffect(tone);
+    const HCHANNEL left = audio.PlayEffect(e, 100, -100, 1.0f, true);
+    audio.Pause(left);
+    const HCHANNEL right = audio.PlayEffect(e, 100, 100, 1.0f, true);
+    Sleep(200);
+    audio.PauseAll();
+    report.Put("rightSuspended", audio.IsPlaying(right));
+    Sleep(300);
+    audio.ResumeAll();
+    report.Put("left", audio.IsPlaying(left));
+    report.Put("right", audio.IsPlaying(right));
+    Sleep(200);
+    audio.Stop(right);
+  });
+  ExpectRan(o);
+  EXPECT_EQ(o.Value("rightSuspended"), 1.0);
+  EXPECT_EQ(o.Value("left"), 0.0);
+  EXPECT_EQ(o.Value("right"), 1.0);
+  const Recording& r = o.recording;
+  const Span s = Inner(ActiveSpan(r), Ms(r, 10));
+  // A silent stretch of about 300 ms in the middle, counted in 10 ms windows.
+  const int quiet = QuietWindows(r, s, Ms(r, 10), 0.01);
+  EXPECT_GE(quiet, 22);
+  EXPECT_LE(quiet, 32);
+  // Only the right sound came back.
+  EXPECT_GT(Rms(r.right, s), 8 * Rms(r.left, s));
+}
+
+TEST_F(MixerTest, BusyVoicesGiveWayOnlyFromOneShots) {
+  Tone t;
+  t.seconds = 2.0;
+  const std::string tone = MakeTone("tone.wav", t);
+  const Outcome o = RunMixer(dir, "null", [&](AudioBackend& audio, Report& report) {
+    const HEFFECT e = audio.LoadEffect(tone);
+    const HCHANNEL oneShot = audio.PlayEffect(e, 100, 0, 1.0f, false);
+    std::vector<HCHANNEL> loops;
+    HCHANNEL last = oneShot;
+    bool increasing = true;
+    for (int i = 0; i < 200; ++i) {
+      const HCHANNEL c = audio.PlayEffect(e, 10, 0, 1.0f, true);
+      if (c == 0) break;
+      increasing = increasing && c > last;
+      last = c;
+      loops.push_back(c);
+    }
+    int playing = 0;
+    for (const HCHANNEL c : loops) playing += audio.IsPlaying(c);
+    report.Put("loops", double(loops.size()));
+    report.Put("loopsPlaying", playing);
+    report.Put("increasing", increasing);
+    report.Put("oneShotPlaying", audio.IsPlaying(oneShot));
+    // One loop stopped frees a voice for the next sound, on a new channel.
+    audio.Stop(loops.front());
+    const HCHANNEL next = audio.PlayEffect(e, 10, 0, 1.0f, false);
+    report.Put("nextIsNew", next > last);
+    report.Put("stoppedStaysStopped", !audio.IsPlaying(loops.front()));
+  });
+  ExpectRan(o, false);
+  std::printf("voices: %g\n", o.Value("loops"));
+  EXPECT_GE(o.Value("loops"), 32.0);
+  EXPECT_EQ(o.Value("loopsPlaying"), o.Value("loops"));
+  EXPECT_EQ(o.Value("increasing"), 1.0);
+  EXPECT_EQ(o.Value("oneShotPlaying"), 0.0);  // the one-shot gave way to a loop
+  EXPECT_EQ(o.Value("nextIsNew"), 1.0);
+  EXPECT_EQ(o.Value("stoppedStaysStopped"), 1.0);
+}
+
+TEST_F(MixerTest, SharedEffectsAndStreamsLiveUntilFreed) {
+  Tone t;
+  t.seconds = 0.5;
+  const std::string tone = MakeTone("tone.wav", t);
+  const Outcome o = RunMixer(dir, "null", [&](AudioBackend& audio, Report& report) {
+    const HEFFECT a = audio.LoadEffect(tone);
+    const HEFFECT b = audio.LoadEffect(tone);
+    report.Put("distinct", a != 0 && b != 0 && a != b);
+    const HCHANNEL loop = audio.PlayEffect(a, 100, 0, 1.0f, true);
+    audio.FreeEffect(a);
+    report.Put("playsAfterFirstFree", audio.IsPlaying(loop));
+    report.Put("freedHandlePlays", audio.PlayEffect(a, 100, 0, 1.0f, false));
+    audio.FreeEffect(b);
+    report.Put("playsAfterLastFree", audio.IsPlaying(loop));
+    const HSTREAM s = audio.LoadStream(tone);
+    const HCHANNEL one = audio.PlayStream(s, true, 100);
+    const HCHANNEL two = audio.PlayStream(s, true, 100);
+    Sleep(100);
+    report.Put("streamTwice", one != two && audio.IsPlaying(one) && audio.IsPlaying(two));
+    audio.FreeStream(s);
+    report.Put("streamAfterFree", audio.IsPlaying(one) || audio.IsPlaying(two));
+    report.Put("missing", audio.LoadEffect(dir.File("missing.wav")) + audio.LoadStream(dir.File("missing.ogg")));
+  });
+  ExpectRan(o, false);
+  EXPECT_EQ(o.Value("distinct"), 1.0);
+  EXPECT_EQ(o.Value("playsAfterFirstFree"), 1.0);
+  EXPECT_EQ(o.Value("freedHandlePlays"), 0.0);
+  EXPECT_EQ(o.Value("playsAfterLastFree"), 0.0);
+  EXPECT_EQ(o.Value("streamTwice"), 1.0);
+  EXPECT_EQ(o.Value("streamAfterFree"), 0.0);
+  EXPECT_EQ(o.Value("missing"), 0.0);
+}
+
+TEST_F(MixerTest, WithoutADeviceOpenFailsAndEveryCallGivesZero) {
+  const std::string tone = MakeTone("tone.wav", Tone{});
+  const Outcome o = RunMixer(dir, "nonexistent", [&](AudioBackend& audio, Report& report) {
+    const HEFFECT e = audio.LoadEffect(tone);
+    const HSTREAM s = audio.LoadStream(tone);
+    const HCHANNEL a = audio.PlayEffect(e == 0 ? 1 : e, 100, 0, 1.0f, true);
+    const HCHANNEL b = audio.PlayStream(s == 0 ? 1 : s, true, 100);
+    audio.SetVolume(1, 50);
+    audio.PauseAll();
+    audio.ResumeAll();
+    audio.Update(0.016f);
+    report.Put("handles", double(e) + s + a + b);
+    report.Put("playing", audio.IsPlaying(1));
+  });
+  ASSERT_TRUE(o.exitedCleanly);
+  EXPECT_FALSE(o.opened);
+  ASSERT_FALSE(o.log.empty());
+  EXPECT_NE(o.log.front().find("no sound device"), std::string::npos) << o.log.front();
+  EXPECT_EQ(o.Value("handles"), 0.0);
+  EXPECT_EQ(o.Value("playing"), 0.0);
+}
+
+// Reads the resident set size of this process in kB.
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return -1;
+}
+
+TEST_F(MixerTest, AThreeMinuteStreamIsNotDecodedWhole) {
+  Tone t;
+  t.seconds = 180.0;
+  t.channels = 2;
+  const std::string music = MakeTone("long.wav", t);  // 31 MB of 16-bit PCM
+  const Outcome o = RunMixer(dir, "null", [&](AudioBackend& audio, Report& report) {
+    const long before = ResidentKb();
+    const HCHANNEL ch = audio.PlayStream(audio.LoadStream(music), true, 100);
+    Sleep(600);
+    report.Put("growthKb", double(ResidentKb() - before));
+    report.Put("playing", audio.IsPlaying(ch));
+  });
+  ExpectRan(o, false);
+  EXPECT_EQ(o.Value("playing"), 1.0);
+  std::printf("resident growth while streaming: %g kB\n", o.Value("growthKb"));
+  EXPECT_GE(o.Value("growthKb"), 0.0);
+  EXPECT_LT(o.Value("growthKb"), 4096.0);
+}
+
+}  // namespace
+}  // namespace zorva::audio
