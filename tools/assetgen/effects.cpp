@@ -1,0 +1,248 @@
+// The sound effects: each is built from the synthesiser's voices and ends
+// with a short fade so no effect stops on a click.
+#include <algorithm>
+#include <cmath>
+
+#include "sounds.h"
+#include "synth.h"
+
+namespace assetgen {
+namespace {
+
+constexpr float kPeak = 0.8913f;  // -1 dBFS
+
+std::vector<float> Silence(double seconds) { return std::vector<float>(std::size_t(seconds * kRate) + 1, 0.0f); }
+
+void AddAt(std::vector<float>& into, const std::vector<float>& what, double at, float gain) {
+  std::size_t start = std::size_t(at * kRate);
+  if (into.size() < start + what.size()) into.resize(start + what.size(), 0.0f);
+  for (std::size_t i = 0; i < what.size(); ++i) into[start + i] += what[i] * gain;
+}
+
+void Finish(std::vector<float>& s, double fadeSeconds) {
+  std::size_t fade = std::min(s.size(), std::size_t(fadeSeconds * kRate));
+  for (std::size_t i = 0; i < fade; ++i) s[s.size() - 1 - i] *= float(i) / float(fade);
+  Normalise(s, kPeak);
+}
+
+std::vector<float> MenuClick() {
+  std::vector<float> s = Silence(0.07);
+  Rng rng(0xC11Cull);
+  double phase = 0.0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    double t = double(i) / kRate;
+    phase += (1250.0 + 900.0 * std::exp(-t / 0.006)) / kRate;
+    double tone = (std::sin(kTwoPi * phase) + 0.3 * std::sin(2.0 * kTwoPi * phase)) * std::exp(-t / 0.014);
+    double tick = rng.Noise() * std::exp(-t / 0.0012);
+    s[i] = float(0.8 * tone + 0.5 * tick);
+  }
+  Finish(s, 0.01);
+  return s;
+}
+
+std::vector<float> BeginJingle() {
+  Instrument lead;
+  lead.wave = Wave::Pulse;
+  lead.pulseWidth = 0.25f;
+  lead.env = {0.004f, 0.08f, 0.6f, 0.12f};
+  lead.cutoff = 2200.0f;
+  lead.cutoffEnv = 5000.0f;
+  lead.cutoffDecay = 0.08f;
+  Instrument bell;
+  bell.wave = Wave::Fm;
+  bell.fmRatio = 2.0f;
+  bell.fmIndex = 2.5f;
+  bell.fmIndexDecay = 0.15f;
+  bell.env = {0.002f, 0.3f, 0.2f, 0.25f};
+  const int notes[] = {60, 64, 67, 72};
+  std::vector<float> s = Silence(0.9);
+  for (int i = 0; i < 4; ++i) {
+    double hold = i == 3 ? 0.35 : 0.07;
+    AddAt(s, RenderNote(lead, NoteFrequency(notes[i]), hold, 1.0f), 0.075 * i, 0.55f);
+    AddAt(s, RenderNote(bell, NoteFrequency(notes[i] + 12), hold, 1.0f), 0.075 * i, 0.35f);
+  }
+  AddAt(s, RenderNote(lead, NoteFrequency(76), 0.35, 1.0f), 0.225, 0.3f);
+  Finish(s, 0.05);
+  return s;
+}
+
+std::vector<float> ScoreChime() {
+  Instrument bell;
+  bell.wave = Wave::Fm;
+  bell.fmRatio = 3.5f;
+  bell.fmIndex = 2.2f;
+  bell.fmIndexDecay = 0.25f;
+  bell.env = {0.002f, 0.9f, 0.0f, 0.2f};
+  Instrument pure;
+  pure.wave = Wave::Sine;
+  pure.env = {0.002f, 1.1f, 0.0f, 0.2f};
+  std::vector<float> s = Silence(1.3);
+  AddAt(s, RenderNote(bell, NoteFrequency(88), 0.9, 1.0f), 0.0, 0.5f);
+  AddAt(s, RenderNote(pure, NoteFrequency(88), 1.0, 1.0f), 0.0, 0.3f);
+  AddAt(s, RenderNote(bell, NoteFrequency(95), 0.9, 1.0f), 0.11, 0.45f);
+  AddAt(s, RenderNote(pure, NoteFrequency(95), 1.0, 1.0f), 0.11, 0.25f);
+  Finish(s, 0.08);
+  return s;
+}
+
+// Muted-trumpet "wah": a buzzy tone through a band-pass that opens and closes.
+std::vector<float> Wah(int midi, double length, double bendSemitones, bool vibrato) {
+  std::size_t n = std::size_t(length * kRate);
+  std::vector<float> out(n);
+  Svf filter;
+  double phase = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    double t = double(i) / kRate, u = t / length;
+    double semis = bendSemitones * u * u;
+    if (vibrato && t > 0.25) semis += 0.35 * std::sin(kTwoPi * 5.5 * (t - 0.25));
+    double f = NoteFrequency(midi) * std::pow(2.0, semis / 12.0);
+    double dt = f / kRate;
+    double saw = 2.0 * phase - 1.0;
+    phase += dt;
+    if (phase >= 1.0) phase -= 1.0;
+    double open = vibrato ? std::sin(3.14159 * std::min(1.0, u * 2.2)) * (1.0 - 0.6 * u) : std::sin(3.14159 * u);
+    filter.Set(float(350.0 + 1900.0 * open), 0.75f);
+    filter.Process(float(saw));
+    double env = std::min(1.0, t / 0.03) * std::min(1.0, (length - t) / 0.06);
+    out[i] = float(filter.band * env);
+  }
+  return out;
+}
+
+std::vector<float> Disappointed() {
+  std::vector<float> s = Silence(2.2);
+  AddAt(s, Wah(55, 0.32, 0.0, false), 0.0, 1.0f);
+  AddAt(s, Wah(54, 0.32, 0.0, false), 0.36, 1.0f);
+  AddAt(s, Wah(53, 0.32, 0.0, false), 0.72, 1.0f);
+  AddAt(s, Wah(52, 1.3, -1.5, true), 1.08, 1.1f);
+  Finish(s, 0.05);
+  return s;
+}
+
+std::vector<float> Cheer() {
+  Instrument brass;
+  brass.wave = Wave::Saw;
+  brass.unison = 3;
+  brass.detuneCents = 14.0f;
+  brass.env = {0.02f, 0.15f, 0.75f, 0.18f};
+  brass.cutoff = 1400.0f;
+  brass.cutoffEnv = 3500.0f;
+  brass.cutoffDecay = 0.12f;
+  brass.resonance = 0.2f;
+  std::vector<float> s = Silence(1.7);
+  const double beat = 0.13;
+  for (int i = 0; i < 3; ++i) {
+    AddAt(s, RenderNote(brass, NoteFrequency(67), beat * 0.7, 0.9f), beat * i, 0.5f);
+    AddAt(s, RenderNote(brass, NoteFrequency(72), beat * 0.7, 0.9f), beat * i, 0.35f);
+  }
+  const int chord[] = {60, 64, 67, 72, 76};
+  for (int m : chord) AddAt(s, RenderNote(brass, NoteFrequency(m), 0.85, 1.0f), beat * 3, 0.32f);
+  Rng rng(0xC4EE5ull);
+  AddAt(s, Hat(rng, true), beat * 3, 0.35f);
+  Instrument sparkle;
+  sparkle.wave = Wave::Fm;
+  sparkle.fmRatio = 4.0f;
+  sparkle.fmIndex = 1.5f;
+  sparkle.fmIndexDecay = 0.1f;
+  sparkle.env = {0.002f, 0.25f, 0.0f, 0.1f};
+  const int run[] = {84, 88, 91, 96};
+  for (int i = 0; i < 4; ++i) AddAt(s, RenderNote(sparkle, NoteFrequency(run[i]), 0.2, 1.0f), beat * 3 + 0.06 * i, 0.15f);
+  Finish(s, 0.12);
+  return s;
+}
+
+std::vector<float> Gasp() {
+  const double length = 0.75;
+  std::vector<float> s = Silence(length);
+  Rng rng(0x6A59ull);
+  Svf f1, f2;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    double t = double(i) / kRate, u = t / length;
+    float noise = rng.Noise();
+    // Two vowel-like formants sliding up as the breath is drawn in.
+    f1.Set(float(550.0 + 500.0 * u), 0.7f);
+    f2.Set(float(1300.0 + 1500.0 * u), 0.6f);
+    f1.Process(noise);
+    f2.Process(noise);
+    double env = std::pow(std::min(1.0, u / 0.8), 1.6) * std::min(1.0, (length - t) / 0.1);
+    s[i] = float((f1.band * 1.0 + f2.band * 0.7 + noise * 0.05) * env);
+  }
+  Finish(s, 0.02);
+  return s;
+}
+
+std::vector<float> Thud() {
+  std::vector<float> s = Silence(0.32);
+  Rng rng(0x7D0Dull);
+  Svf low;
+  low.Set(300.0f, 0.1f);
+  double phase = 0.0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    double t = double(i) / kRate;
+    phase += (48.0 + 85.0 * std::exp(-t / 0.03)) / kRate;
+    double body = std::sin(kTwoPi * phase) * std::exp(-t / 0.09);
+    double knock = low.Process(rng.Noise()) * std::exp(-t / 0.012) * 3.0;
+    s[i] = float(std::tanh(1.3 * (body + knock)));
+  }
+  Finish(s, 0.03);
+  return s;
+}
+
+std::vector<float> Ping() {
+  Instrument ping;
+  ping.wave = Wave::Fm;
+  ping.fmRatio = 2.0f;
+  ping.fmIndex = 1.8f;
+  ping.fmIndexDecay = 0.04f;
+  ping.env = {0.001f, 0.22f, 0.0f, 0.05f};
+  Instrument overtone;
+  overtone.wave = Wave::Sine;
+  overtone.env = {0.001f, 0.12f, 0.0f, 0.04f};
+  std::vector<float> s = Silence(0.35);
+  AddAt(s, RenderNote(ping, 1174.66, 0.22, 1.0f), 0.0, 0.7f);
+  AddAt(s, RenderNote(overtone, 2349.32 * 1.5, 0.12, 1.0f), 0.0, 0.2f);
+  Rng rng(0x9146ull);
+  AddAt(s, Hat(rng, false), 0.0, 0.25f);
+  Finish(s, 0.03);
+  return s;
+}
+
+// Every component has a whole number of periods in kAmbientFrames, so the
+// last sample leads straight into the first.
+std::vector<float> AmbientHum() {
+  std::vector<float> s(kAmbientFrames);
+  // Periods per loop: 55, 110, 110.5 (a slow beat), 165, 220 and 330.5 Hz.
+  struct Part {
+    double periods, amp;
+  };
+  const Part parts[] = {{110, 0.55}, {220, 0.40}, {221, 0.30}, {330, 0.18}, {440, 0.10}, {661, 0.05}};
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    double u = double(i) / double(s.size());
+    double v = 0.0;
+    for (const Part& p : parts) v += p.amp * std::sin(kTwoPi * p.periods * u);
+    double swell = 1.0 + 0.25 * std::sin(kTwoPi * u);  // one swell per loop
+    double shimmer = 0.06 * std::sin(kTwoPi * 1760.0 * u) * (0.5 + 0.5 * std::sin(kTwoPi * 3.0 * u));
+    s[i] = float(v * swell + shimmer);
+  }
+  Normalise(s, kPeak);
+  return s;
+}
+
+}  // namespace
+
+std::vector<Sound> MakeEffects() {
+  std::vector<Sound> out;
+  auto add = [&](const char* file, std::vector<float> samples) { out.push_back({file, 1, std::move(samples)}); };
+  add("sfx/menu_horizontal.ogg", MenuClick());
+  add("sfx/begin.ogg", BeginJingle());
+  add("sfx/score.ogg", ScoreChime());
+  add("sfx/disappointed.ogg", Disappointed());
+  add("sfx/cheer.ogg", Cheer());
+  add("sfx/gasp.ogg", Gasp());
+  add("sfx/impact_boundary.ogg", Thud());
+  add("sfx/impact_paddle.ogg", Ping());
+  add("sfx/artifact_ambient.ogg", AmbientHum());
+  return out;
+}
+
+}  // namespace assetgen

@@ -1,0 +1,97 @@
+// zorva-assetgen: draws and synthesises every picture and sound of the game
+// into an output directory (the build's Info/). The same program always
+// writes the same bytes.
+//
+//   zorva-assetgen --font FONT.otf [--only pictures|effects|music] OUTDIR
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "ogg_writer.h"
+#include "pictures.h"
+#include "sounds.h"
+#include "synth.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: zorva-assetgen --font FONT [--only pictures|effects|music] OUTDIR\n");
+  return 2;
+}
+
+bool WriteSound(const std::string& dir, const assetgen::Sound& s, std::string* error) {
+  return assetgen::WriteOggVorbis(dir + "/" + s.file, s.samples, s.channels, assetgen::kRate, 0.4, error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string font, only, outDir;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--font") == 0 && i + 1 < argc) {
+      font = argv[++i];
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      only = argv[++i];
+      if (only != "pictures" && only != "effects" && only != "music") return Usage();
+    } else if (argv[i][0] == '-' || !outDir.empty()) {
+      return Usage();
+    } else {
+      outDir = argv[i];
+    }
+  }
+  bool pictures = only.empty() || only == "pictures";
+  bool effects = only.empty() || only == "effects";
+  bool music = only.empty() || only == "music";
+  if (outDir.empty() || (pictures && font.empty())) return Usage();
+
+  std::error_code ec;
+  for (const char* sub : {"", "/sfx", "/music"}) {
+    std::filesystem::create_directories(outDir + sub, ec);
+    if (ec) {
+      std::fprintf(stderr, "zorva-assetgen: %s%s: %s\n", outDir.c_str(), sub, ec.message().c_str());
+      return 1;
+    }
+  }
+
+  // The tunes take longest; they render on their own threads while the
+  // pictures and effects are made. Each is independent, so the bytes do not
+  // depend on the scheduling.
+  std::future<assetgen::Sound> menuTune, matchTune;
+  if (music) {
+    menuTune = std::async(std::launch::async, assetgen::MakeMenuMusic);
+    matchTune = std::async(std::launch::async, assetgen::MakeMatchMusic);
+  }
+
+  std::string error;
+  bool ok = true;
+  if (pictures) {
+    if (SDL_Init(0) != 0) {
+      std::fprintf(stderr, "zorva-assetgen: SDL_Init: %s\n", SDL_GetError());
+      return 1;
+    }
+    assetgen::Canvas atlas(1, 1);
+    ok = assetgen::MakeBackground().SavePng(outDir + "/bg.png", &error) &&
+         assetgen::MakeAtlas(font, &atlas, &error) && atlas.SavePng(outDir + "/sprites.png", &error);
+    TTF_Quit();
+    SDL_Quit();
+  }
+  if (ok && effects)
+    for (const assetgen::Sound& s : assetgen::MakeEffects())
+      if (!(ok = WriteSound(outDir, s, &error))) break;
+  if (music) {
+    assetgen::Sound menu = menuTune.get(), match = matchTune.get();
+    ok = ok && WriteSound(outDir, menu, &error) && WriteSound(outDir, match, &error);
+  }
+  if (!ok) {
+    std::fprintf(stderr, "zorva-assetgen: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}

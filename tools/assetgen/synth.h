@@ -1,0 +1,85 @@
+// A small synthesiser for effects and music: band-limited oscillators, FM,
+// envelopes, a state-variable filter, noise drums, and the loop-aware delay
+// and reverb that let a tune wrap its tails into its own start.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "rng.h"
+
+namespace assetgen {
+
+constexpr int kRate = 44100;
+constexpr double kTwoPi = 6.283185307179586;
+
+enum class Wave { Sine, Triangle, Saw, Pulse, Fm };
+
+struct Envelope {
+  float attack = 0.005f, decay = 0.1f, sustain = 0.7f, release = 0.1f;  // seconds, level
+};
+
+struct Instrument {
+  Wave wave = Wave::Sine;
+  float pulseWidth = 0.5f;     // Pulse: duty cycle
+  int unison = 1;              // Saw/Pulse: detuned copies
+  float detuneCents = 0.0f;    // spread of the copies
+  float fmRatio = 1.0f;        // Fm: modulator frequency / carrier frequency
+  float fmIndex = 0.0f;        // Fm: modulation index at the note's start
+  float fmIndexDecay = 0.0f;   // Fm: seconds for the index to fall by e
+  Envelope env;
+  float cutoff = 0.0f;         // low-pass cutoff in Hz (0: no filter)
+  float cutoffEnv = 0.0f;      // extra cutoff at the note's start, in Hz
+  float cutoffDecay = 0.2f;    // seconds for that extra to fall by e
+  float resonance = 0.1f;      // 0..1
+  float vibratoRate = 0.0f;    // Hz
+  float vibratoDepth = 0.0f;   // semitones
+  float vibratoDelay = 0.0f;   // seconds before the vibrato starts
+  float gain = 1.0f;
+};
+
+double NoteFrequency(int midi);
+
+// Mono samples of one note held for hold seconds, plus its release.
+std::vector<float> RenderNote(const Instrument& inst, double freq, double hold, float velocity);
+
+// A topology-preserving state-variable filter.
+class Svf {
+ public:
+  void Set(float cutoffHz, float resonance);
+  // Returns the low-pass output; band and high are kept for the caller.
+  float Process(float x);
+  float band = 0.0f, high = 0.0f;
+
+ private:
+  float g = 0.1f, k = 1.4f, s1 = 0.0f, s2 = 0.0f;
+};
+
+// Drum voices, each a one-shot of mono samples.
+std::vector<float> Kick(float punch);
+std::vector<float> Snare(Rng& rng, float tone);
+std::vector<float> Hat(Rng& rng, bool open);
+std::vector<float> Clap(Rng& rng);
+
+// A stereo loop of fixed length: whatever is added past its end wraps to
+// its start, so tails of the last bar sound at the first.
+struct StereoLoop {
+  explicit StereoLoop(std::size_t frames) : l(frames, 0.0f), r(frames, 0.0f) {}
+  std::size_t Frames() const { return l.size(); }
+  // pan -1 (left) .. 1 (right), equal power.
+  void Add(const std::vector<float>& mono, std::size_t start, float gain, float pan);
+  void Mix(const StereoLoop& other, float gain);
+  std::vector<float> l, r;
+};
+
+// Stereo ping-pong delay over a loop as if it had been playing for ever
+// (two passes; the second is kept).
+StereoLoop LoopDelay(const StereoLoop& in, std::size_t delayFrames, float feedback, float damping);
+// Freeverb-style stereo reverb over a loop, likewise steady state.
+StereoLoop LoopReverb(const StereoLoop& in, float roomSize, float damping);
+
+// Scales so the largest magnitude is peak (a no-op on silence).
+void Normalise(std::vector<float>& samples, float peak);
+float DbToGain(float db);
+
+}  // namespace assetgen
