@@ -43,14 +43,13 @@ constexpr NeededResource kNeeded[] = {
     {"Sound", "sound", "Artifact_Ambient"},
 };
 
-// Serve speeds: a component below 200 in magnitude (but not 0) becomes 200.
-float AtLeast200(float v) {
+}  // namespace
+
+float MatchState::ServeComponent(float v) {
   if (v > 0.0f && v < 200.0f) return 200.0f;
   if (v < 0.0f && v > -200.0f) return -200.0f;
   return v;
 }
-
-}  // namespace
 
 std::string MatchState::FindMissingResource() {
   HGE* hge = hgeCreate(HGE_VERSION);
@@ -184,7 +183,7 @@ void MatchState::SetPhase(MatchPhase p) {
       puck->SetPosition(400, 300);
       float vy = engine->Random_Float(-400, 400);
       float vx = engine->Random_Float(-200, 200);
-      puck->SetVelocity(AtLeast200(vx), AtLeast200(vy));
+      puck->SetVelocity(ServeComponent(vx), ServeComponent(vy));
       leftPaddle->SetPosition(33, 300);
       leftPaddle->SetVelocity(0, 0);
       rightPaddle->SetPosition(767, 300);

@@ -39,6 +39,10 @@ class MatchState : public GameState {
   // Missing resource: sprite "puck1"
   static std::string FindMissingResource();
 
+  // A drawn serve component: below 200 in magnitude (but not 0) it becomes
+  // 200 with its sign.
+  static float ServeComponent(float drawn);
+
   void Enter() override;
   void Exit() override;
   bool Update(float dt) override;

@@ -1,0 +1,488 @@
+// The rally, one UpdatePlay at a time: rails, paddle hits and points, the
+// lunge, goals and the end of a match, speed-ups, the computer's paddle,
+// artifacts, popups and damping.
+#include <cmath>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "match/match_harness.h"
+
+namespace {
+
+using match_test::Down;
+using match_test::MatchTest;
+using match_test::Up;
+
+using RallyTest = MatchTest;
+
+TEST_F(RallyTest, RailsPutThePuckBackAndBounceIt) {
+  struct Case {
+    float y, vy, dt;
+    float expectY, expectVy;
+    std::size_t thuds;
+  } cases[] = {
+      {530.0f, 300.0f, 0.02f, 534.0f, -300.0f, 1},  // 536 after the move
+      {534.0f, 100.0f, 0.0f, 534.0f, -100.0f, 1},   // exactly on the limit
+      {66.0f, -100.0f, 0.0f, 66.0f, 100.0f, 1},
+      {70.0f, -300.0f, 0.02f, 66.0f, 300.0f, 1},
+      {533.0f, 40.0f, 0.02f, 533.8f, 40.0f, 0},
+      {67.0f, 50.0f, 0.0f, 67.0f, 50.0f, 0},
+  };
+  for (const Case& c : cases) {
+    StartRally();
+    match->puck->SetPosition(300, c.y);
+    match->puck->SetVelocity(0, c.vy);
+    hgeHeadless::ClearSounds();
+    match->UpdatePlay(c.dt);
+    EXPECT_FLOAT_EQ(match->puck->GetPosition().second, c.expectY) << c.y;
+    EXPECT_FLOAT_EQ(match->puck->GetVelocity().second, c.expectVy) << c.y;
+    EXPECT_FLOAT_EQ(match->puck->GetPosition().first, 300.0f);
+    EXPECT_EQ(Played("Impact_Boundary"), c.thuds) << c.y;
+  }
+}
+
+TEST_F(RallyTest, PaddleHitsReturnThePuckAndScore) {
+  struct Case {
+    const char* what;
+    bool left;
+    float vx, vy;
+    bool lungeOut;
+    float expectVx;
+    int points;
+  } cases[] = {
+      {"slow left hit", true, -37.9f, 120.0f, false, 37.9f, 370},
+      {"crawling puck", true, -0.5f, -80.0f, false, 0.5f, 0},
+      {"lunge bonus", true, -250.0f, 0.0f, true, 350.0f, 2500},
+      {"right hit", false, 420.7f, 20000.0f, false, -420.7f, 4200},
+      {"no bonus on the right", false, 250.0f, 20000.0f, true, -250.0f, 2500},
+  };
+  for (const Case& c : cases) {
+    StartRally();
+    match->leftPlayer->SetScore(0);
+    match->rightPlayer->SetScore(0);
+    lungeOutTime = c.lungeOut ? 0.05f : -1.0f;
+    lungeBackTime = -1.0f;
+    Paddle* paddle = c.left ? match->leftPaddle : match->rightPaddle;
+    const float px = paddle->GetPosition().first;
+    const float py = 300.0f + 20.0f;  // off the paddle's centre: where it strikes does not matter
+    // Overlapping the paddle's face by a few pixels.
+    match->puck->SetPosition(c.left ? px + PaddleW() / 2 : px - PaddleW() / 2 - 4.0f, py);
+    match->puck->SetVelocity(c.vx, c.vy);
+    if (!c.left) {
+      // The computer is chasing this puck, so only the hit can let it coast.
+      match->SteerComputerPaddle();
+      ASSERT_TRUE(match->rightPaddle->IsDriven()) << c.what;
+    }
+    hgeHeadless::ClearSounds();
+    match->UpdatePlay(0.0f);
+
+    const float vyAfter = match->puck->GetVelocity().second;
+    EXPECT_FLOAT_EQ(match->puck->GetVelocity().first, c.expectVx) << c.what;
+    EXPECT_FLOAT_EQ(vyAfter, c.vy) << c.what;
+    EXPECT_EQ(Played("Impact_Paddle"), 1u) << c.what;
+    const float edge = PaddleW() / 2 + PuckW() / 2;
+    if (c.left) {
+      EXPECT_EQ(match->leftPlayer->GetScore(), c.points) << c.what;
+      EXPECT_EQ(match->rightPlayer->GetScore(), 0) << c.what;
+      EXPECT_EQ(match->leftPopupValue, c.points) << c.what;
+      EXPECT_FLOAT_EQ(match->puck->GetPosition().first, px + edge) << c.what;
+      EXPECT_FLOAT_EQ(match->leftPopupX, px + edge - PuckW() / 2) << c.what;
+      EXPECT_FLOAT_EQ(match->leftPopupY, py) << c.what;
+      EXPECT_EQ(match->leftPopupColor, hgeColorRGB(0xFF00FF0A)) << c.what;
+    } else {
+      EXPECT_EQ(match->rightPlayer->GetScore(), c.points) << c.what;
+      EXPECT_EQ(match->leftPlayer->GetScore(), 0) << c.what;
+      EXPECT_EQ(match->rightPopupValue, c.points) << c.what;
+      EXPECT_FLOAT_EQ(match->puck->GetPosition().first, px - edge) << c.what;
+      EXPECT_FLOAT_EQ(match->rightPopupX, px - edge + PuckW() / 2) << c.what;
+      EXPECT_FALSE(match->rightPaddle->IsDriven()) << c.what;
+      EXPECT_EQ(match->rightPopupColor, hgeColorRGB(0xFF00FF0A)) << c.what;
+    }
+    EXPECT_EQ(match->phase, MatchPhase::Play) << c.what;
+  }
+}
+
+TEST_F(RallyTest, GoalLines) {
+  struct Case {
+    const char* what;
+    float offset;  // from the line
+    bool leftLine;
+    int leftGoals, rightGoals;
+  } cases[] = {
+      {"exactly on the left line", 0.0f, true, 0, 1},
+      {"just inside the left line", 0.01f, true, 0, 0},
+      {"beyond the left line", -5.0f, true, 0, 1},
+      {"exactly on the right line", 0.0f, false, 0, 0},
+      {"just past the right line", 0.01f, false, 1, 0},
+  };
+  for (const Case& c : cases) {
+    StartRally();
+    const float line = c.leftLine ? 45.0f + PaddleW() / 2 - PuckW() : 755.0f - PaddleW() / 2 + PuckW();
+    // Well above the paddles, so no hit intervenes.
+    match->puck->SetPosition(line + c.offset, 100.0f);
+    match->leftPlayer->SetGoals(0);
+    match->rightPlayer->SetGoals(0);
+    hgeHeadless::ClearSounds();
+    match->UpdatePlay(0.0f);
+    EXPECT_EQ(match->leftPlayer->GetGoals(), c.leftGoals) << c.what;
+    EXPECT_EQ(match->rightPlayer->GetGoals(), c.rightGoals) << c.what;
+    const bool goal = c.leftGoals + c.rightGoals > 0;
+    EXPECT_EQ(match->phase, goal ? MatchPhase::PointScored : MatchPhase::Play) << c.what;
+    EXPECT_EQ(SoundsOf("Effect_PlayEx", Effect("Score")).size(), goal ? 1u : 0u) << c.what;
+  }
+}
+
+TEST_F(RallyTest, FourthGoalRanksTheHumansScore) {
+  struct Case {
+    const char* what;
+    bool humanScores;
+    std::int32_t score;
+    std::int32_t table[3];
+    MatchPhase expectPhase;
+    std::int32_t expectScore;
+    int expectSlot;
+    const char* sound;
+  } cases[] = {
+      {"computer wins, empty table", false, 0, {0, 0, 0}, MatchPhase::HandleEntry, 0, 0, "Gasp"},
+      {"computer wins, score too low", false, 1000, {50000, 40000, 30000}, MatchPhase::MatchLost, 1000, -1,
+       "Disappointed"},
+      {"computer wins, score ties row 2", false, 40000, {50000, 40000, 30000}, MatchPhase::HandleEntry, 40000, 1,
+       "Gasp"},
+      {"human wins, bonus too low", true, 0, {50000, 40000, 30000}, MatchPhase::MatchWon, 20000, -1, "Cheer"},
+      {"human wins, bonus alone enters", true, 0, {50000, 40000, 10000}, MatchPhase::HandleEntry, 20000, 2,
+       "Gasp"},
+      {"human wins, bonus lifts the score", true, 15000, {50000, 30000, 25000}, MatchPhase::HandleEntry, 35000, 1,
+       "Gasp"},
+  };
+  for (const Case& c : cases) {
+    StartRally();
+    match->highScoreSlot = -1;
+    for (int i = 0; i < 3; ++i) match->bestPoints[i] = c.table[i];
+    match->leftPlayer->SetScore(c.score);
+    match->leftPlayer->SetGoals(3);
+    match->rightPlayer->SetGoals(3);
+    const float line = c.humanScores ? 755.0f - PaddleW() / 2 + PuckW() + 1.0f : 45.0f + PaddleW() / 2 - PuckW();
+    match->puck->SetPosition(line, 100.0f);
+    hgeHeadless::ClearSounds();
+    match->UpdatePlay(0.0f);
+    EXPECT_EQ(match->leftPlayer->GetGoals(), c.humanScores ? 4 : 3) << c.what;
+    EXPECT_EQ(match->rightPlayer->GetGoals(), c.humanScores ? 3 : 4) << c.what;
+    EXPECT_EQ(match->phase, c.expectPhase) << c.what;
+    EXPECT_EQ(match->leftPlayer->GetScore(), c.expectScore) << c.what;
+    EXPECT_EQ(match->highScoreSlot, c.expectSlot) << c.what;
+    if (c.expectSlot >= 0) {
+      EXPECT_EQ(match->bestPoints[c.expectSlot], c.expectScore) << c.what;
+    }
+    const std::string op = c.expectPhase == MatchPhase::MatchLost ? "Effect_PlayEx" : "Effect_Play";
+    EXPECT_EQ(SoundsOf(op, Effect(c.sound)).size(), 1u) << c.what;
+    if (c.expectPhase == MatchPhase::MatchLost) {
+      EXPECT_EQ(SoundsOf(op, Effect(c.sound))[0].volume, 50) << c.what;
+    }
+  }
+}
+
+TEST_F(RallyTest, SpeedUpEveryThreeSeconds) {
+  struct Case {
+    float vx, expectVx;
+  } cases[] = {{200.0f, 250.0f}, {0.0f, 50.0f}, {-100.0f, -150.0f}, {-0.001f, -50.001f}};
+  for (const Case& c : cases) {
+    StartRally();
+    match->musicPitch = 1.0f;
+    match->puck->SetVelocity(c.vx, 0);
+    match->phaseTime = 2.99f;
+    hgeHeadless::ClearSounds();
+    match->UpdatePlay(0.0f);
+    EXPECT_FLOAT_EQ(match->puck->GetVelocity().first, c.vx) << "not yet at 2.99 s";
+    match->UpdatePlay(0.02f);
+    EXPECT_NEAR(match->puck->GetVelocity().first, c.expectVx, 1e-3f) << c.vx;
+    EXPECT_FLOAT_EQ(match->phaseTime, 0.0f);
+    EXPECT_FLOAT_EQ(match->musicPitch, 0.985f);
+    auto pitches = SoundsOf("Channel_SetPitch", match->musicChannel);
+    ASSERT_EQ(pitches.size(), 1u);
+    EXPECT_FLOAT_EQ(pitches[0].pitch, 0.985f);
+  }
+}
+
+TEST_F(RallyTest, SpeedUpReleasesArtifactsByTheDraws) {
+  // Replays the generator to know what each speed-up must release.
+  int released = 0;
+  bool kindSeen[3] = {false, false, false};
+  for (int seed = 1; seed <= 60; ++seed) {
+    StartRally();
+    for (Artifact* artifact : match->artifacts) delete artifact;
+    match->artifacts.clear();
+    hge->Random_Seed(seed);
+    const bool release = hge->Random_Int(1, 100) >= 50;
+    const int t = hge->Random_Int(1, 100);
+    const bool top = hge->Random_Int(1, 2) == 1;
+    const float vy = top ? hge->Random_Float(30, 60) : hge->Random_Float(-60, -30);
+    const float x = hge->Random_Float(200, 600);
+    const ArtifactKind kind = t <= 45 ? ArtifactKind::Green : t <= 90 ? ArtifactKind::Red : ArtifactKind::Blue;
+
+    hge->Random_Seed(seed);
+    match->phaseTime = 3.0f;
+    match->UpdatePlay(0.0f);
+    ASSERT_EQ(match->artifacts.size(), release ? 1u : 0u) << seed;
+    if (!release) continue;
+    ++released;
+    Artifact* artifact = match->artifacts[0];
+    EXPECT_EQ(artifact->GetKind(), kind) << seed;
+    kindSeen[static_cast<int>(kind)] = true;
+    EXPECT_EQ(artifact->GetPosition(), std::make_pair(x, top ? 10.0f : 600.0f)) << seed;
+    EXPECT_FLOAT_EQ(artifact->vx, 0.0f);
+    EXPECT_FLOAT_EQ(artifact->vy, vy) << seed;
+  }
+  EXPECT_GT(released, 10);
+  EXPECT_TRUE(kindSeen[0] && kindSeen[1]);
+}
+
+class ArtifactHitTest : public MatchTest {
+ protected:
+  // An artifact whose cloud has grown round (x, y).
+  Artifact* Grown(ArtifactKind kind, float x, float y, float vy = 0.0f) {
+    auto* artifact = new Artifact(kind, x, y, 0.0f, 0.0f, match->resources->GetParticleSystem("Artifact1"));
+    for (int i = 0; i < 30; ++i) artifact->Update(0.02f);
+    artifact->vy = vy;
+    return artifact;
+  }
+};
+
+TEST_F(ArtifactHitTest, KindsChangeTheRally) {
+  struct Case {
+    ArtifactKind kind;
+    float expectVx, expectVy;
+    bool swapped;
+  } cases[] = {
+      {ArtifactKind::Red, -225.0f, 150.0f, false},
+      {ArtifactKind::Green, -375.0f, 250.0f, false},
+      {ArtifactKind::Blue, -300.0f, 200.0f, true},
+  };
+  for (const Case& c : cases) {
+    StartRally();
+    match->particles->KillAll();
+    match->upKey = HGEK_UP;
+    match->downKey = HGEK_DOWN;
+    match->controlsSwapped = false;
+    Artifact* artifact = Grown(c.kind, 400, 300);
+    const HCHANNEL channel = artifact->ambientChannel;
+    match->artifacts.push_back(artifact);
+    match->puck->SetPosition(400, 300);
+    match->puck->SetVelocity(-300, 200);
+    hgeHeadless::ClearSounds();
+    match->UpdatePlay(0.0f);
+    EXPECT_TRUE(match->artifacts.empty());
+    EXPECT_EQ(SoundsOf("Channel_Stop", channel).size(), 1u) << "its loop stops";
+    EXPECT_EQ(match->particles->GetCount(), 2) << "the white burst and the coloured one";
+    EXPECT_FLOAT_EQ(match->puck->GetVelocity().first, c.expectVx);
+    EXPECT_FLOAT_EQ(match->puck->GetVelocity().second, c.expectVy);
+    EXPECT_EQ(match->controlsSwapped, c.swapped);
+    EXPECT_EQ(match->upKey, c.swapped ? HGEK_DOWN : HGEK_UP);
+    EXPECT_EQ(match->downKey, c.swapped ? HGEK_UP : HGEK_DOWN);
+  }
+}
+
+TEST_F(ArtifactHitTest, TwoBlueHitsRestoreTheKeysAndTheServeDoesToo) {
+  StartRally();
+  for (int hit = 1; hit <= 2; ++hit) {
+    match->artifacts.push_back(Grown(ArtifactKind::Blue, 400, 300));
+    match->puck->SetPosition(400, 300);
+    match->UpdatePlay(0.0f);
+    ASSERT_TRUE(match->artifacts.empty());
+    EXPECT_EQ(match->controlsSwapped, hit == 1);
+  }
+  EXPECT_EQ(match->upKey, HGEK_UP);
+  EXPECT_EQ(match->downKey, HGEK_DOWN);
+
+  match->artifacts.push_back(Grown(ArtifactKind::Blue, 400, 300));
+  match->puck->SetPosition(400, 300);
+  match->UpdatePlay(0.0f);
+  ASSERT_TRUE(match->controlsSwapped);
+  match->SetPhase(MatchPhase::Serve);
+  EXPECT_FALSE(match->controlsSwapped);
+  EXPECT_EQ(match->upKey, HGEK_UP);
+  EXPECT_EQ(match->downKey, HGEK_DOWN);
+}
+
+TEST_F(ArtifactHitTest, AHitEndsTheScanForTheFrame) {
+  StartRally();
+  match->artifacts.push_back(Grown(ArtifactKind::Red, 400, 300));
+  Artifact* later = Grown(ArtifactKind::Green, 250, 200, 50.0f);
+  match->artifacts.push_back(later);
+  match->puck->SetPosition(400, 300);
+  match->UpdatePlay(0.1f);
+  ASSERT_EQ(match->artifacts.size(), 1u);
+  EXPECT_EQ(match->artifacts[0], later);
+  EXPECT_EQ(later->GetPosition(), std::make_pair(250.0f, 200.0f)) << "not updated in the frame of the hit";
+  match->puck->SetPosition(600, 450);
+  match->UpdatePlay(0.1f);
+  EXPECT_FLOAT_EQ(later->GetPosition().second, 205.0f);
+}
+
+TEST_F(ArtifactHitTest, ArtifactsLeavingTheFieldGo) {
+  struct Case {
+    float y, vy;
+    bool stays;
+  } cases[] = {{600.0f, 50.0f, false}, {599.5f, 50.0f, true}, {0.25f, -50.0f, false}, {0.5f, -50.0f, true}};
+  for (const Case& c : cases) {
+    StartRally();
+    match->puck->SetPosition(700, 300);
+    auto* artifact = new Artifact(ArtifactKind::Green, 250, c.y, 0.0f, c.vy,
+                                  match->resources->GetParticleSystem("Artifact1"));
+    // A second one behind it is still updated when the first goes.
+    auto* next = new Artifact(ArtifactKind::Red, 500, 300, 0.0f, 40.0f,
+                              match->resources->GetParticleSystem("Artifact1"));
+    const HCHANNEL channel = artifact->ambientChannel;
+    match->artifacts = {artifact, next};
+    hgeHeadless::ClearSounds();
+    match->UpdatePlay(0.01f);
+    ASSERT_EQ(match->artifacts.size(), c.stays ? 2u : 1u) << c.y;
+    EXPECT_EQ(match->artifacts.back(), next);
+    EXPECT_NEAR(next->GetPosition().second, 300.4f, 1e-3f);
+    EXPECT_EQ(SoundsOf("Channel_Stop", channel).size(), c.stays ? 0u : 1u) << c.y;
+  }
+}
+
+TEST_F(RallyTest, ComputerPredictsAndFoldsOnce) {
+  struct Case {
+    float target;  // where the puck's line meets the paddle's face
+    float folded;
+    float expectVy;
+    bool driven;
+  } cases[] = {
+      {-30.0f, 80.0f, -350.0f, true}, {20.0f, 70.0f, -350.0f, true},  {50.0f, 100.0f, -350.0f, true},
+      {600.0f, 500.0f, 350.0f, true}, {550.0f, 550.0f, 350.0f, true}, {300.0f, 300.0f, 123.0f, false},
+      // On the paddle's lower and upper edges.
+      {300.0f + PaddleH() / 2, 300.0f + PaddleH() / 2, 123.0f, false},
+      {300.0f - PaddleH() / 2, 300.0f - PaddleH() / 2, 123.0f, false},
+  };
+  for (const Case& c : cases) {
+    StartRally();
+    match->rightPaddle->SetPosition(767, 300);
+    match->rightPaddle->SetVelocity(0, 123);
+    match->rightPaddle->SetDriven(true);
+    // 100 px short of the face at 200 px/s: half a second, 60 px/s downwards.
+    const float face = 767 - PaddleW() / 2;
+    match->puck->SetPosition(face - 100, c.target - 30);
+    match->puck->SetVelocity(200, 60);
+    match->SteerComputerPaddle();
+    EXPECT_FLOAT_EQ(match->aiGap, 100.0f);
+    EXPECT_FLOAT_EQ(match->aiTime, 0.5f);
+    EXPECT_NEAR(match->aiTargetY, c.folded, 1e-3f) << c.target;
+    EXPECT_FLOAT_EQ(match->rightPaddle->GetVelocity().second, c.expectVy) << c.target;
+    EXPECT_EQ(match->rightPaddle->IsDriven(), c.driven) << c.target;
+  }
+}
+
+TEST_F(RallyTest, ComputerIgnoresAPuckOnTheFarSideOrComingBack) {
+  struct Case {
+    float x, vx;
+  } cases[] = {{399.9f, 300.0f}, {600.0f, 0.0f}, {600.0f, -300.0f}};
+  for (const Case& c : cases) {
+    StartRally();
+    match->rightPaddle->SetVelocity(0, -123);
+    match->rightPaddle->SetDriven(true);
+    match->puck->SetPosition(c.x, 100);
+    match->puck->SetVelocity(c.vx, 0);
+    match->SteerComputerPaddle();
+    EXPECT_FLOAT_EQ(match->rightPaddle->GetVelocity().second, -123.0f) << c.x << " " << c.vx;
+    EXPECT_TRUE(match->rightPaddle->IsDriven());
+  }
+}
+
+TEST_F(RallyTest, UndrivenPaddlesSlowOncePerFrame) {
+  struct Case {
+    float vy, dt;
+    bool driven;
+    float expectVy;
+  } cases[] = {
+      {100.0f, 0.001f, false, 97.0f}, {100.0f, 0.05f, false, 97.0f}, {-100.0f, 0.01f, false, -97.0f},
+      {0.1f, 0.01f, false, 0.1f},     {0.11f, 0.01f, false, 0.11f * 0.97f}, {100.0f, 0.01f, true, 100.0f},
+  };
+  for (const Case& c : cases) {
+    StartRally();
+    match->leftPaddle->SetPosition(33, 300);
+    match->leftPaddle->SetVelocity(0, c.vy);
+    match->leftPaddle->SetDriven(c.driven);
+    match->UpdatePlay(c.dt);
+    EXPECT_FLOAT_EQ(match->leftPaddle->GetVelocity().second, c.expectVy) << c.vy << " " << c.dt;
+    EXPECT_FLOAT_EQ(match->leftPaddle->GetPosition().second, 300 + c.vy * c.dt);
+  }
+}
+
+TEST_F(RallyTest, PaddlesStayBetweenTheRails) {
+  StartRally();
+  match->leftPaddle->SetPosition(33, 60);
+  match->leftPaddle->SetVelocity(0, -350);
+  match->leftPaddle->SetDriven(true);
+  match->rightPaddle->SetPosition(767, 545);
+  match->UpdatePlay(0.01f);
+  EXPECT_FLOAT_EQ(match->leftPaddle->GetPosition().second, 50 + PaddleH() / 2);
+  EXPECT_FLOAT_EQ(match->leftPaddle->GetVelocity().second, -350.0f) << "still pressed against the rail";
+  EXPECT_FLOAT_EQ(match->rightPaddle->GetPosition().second, 550 - PaddleH() / 2);
+}
+
+TEST_F(RallyTest, LungeAtOneHundredFramesASecond) {
+  StartRally();
+  Send(Down(HGEK_RIGHT));
+  ASSERT_TRUE(lungeArmed);
+  std::vector<float> xs;
+  int frames = 0;
+  while (lungeArmed && frames < 100) {
+    match->UpdatePlay(0.01f);
+    xs.push_back(match->leftPaddle->GetPosition().first);
+    ++frames;
+    if (frames == 5) {
+      // Further presses while the lunge runs do not restart it.
+      const float out = lungeOutTime;
+      Send(Down(HGEK_RIGHT));
+      EXPECT_FLOAT_EQ(lungeOutTime, out);
+    }
+  }
+  ASSERT_FALSE(lungeArmed);
+  // Out at 2 px a frame up to x 49, then back at 2 px a frame.
+  for (int i = 0; i < 8; ++i) EXPECT_NEAR(xs[i], 35.0f + 2.0f * i, 1e-3f) << i;
+  EXPECT_NEAR(*std::max_element(xs.begin(), xs.end()), 49.0f, 1e-3f);
+  EXPECT_NEAR(xs[11], 47.0f, 1e-3f) << "the first frame of the return";
+  EXPECT_NEAR(xs[12], 45.0f, 1e-3f);
+  EXPECT_GE(frames, 21);
+  EXPECT_LE(frames, 23);
+  EXPECT_EQ(xs.back(), 33.0f) << "put back exactly home";
+  EXPECT_FLOAT_EQ(lungeOutTime, -1.0f);
+  EXPECT_FLOAT_EQ(lungeBackTime, -1.0f);
+
+  // Now a release of the key arms the next one.
+  Send(Up(HGEK_RIGHT));
+  EXPECT_TRUE(lungeArmed);
+  EXPECT_FLOAT_EQ(lungeOutTime, 0.0f);
+}
+
+TEST_F(RallyTest, PopupsFadeOverAboutFourSeconds) {
+  StartRally();
+  match->leftPopupValue = 370;
+  match->leftPopupColor = hgeColorRGB(0xFF00FF0A);
+  match->rightPopupValue = 4200;
+  match->rightPopupColor = hgeColorRGB(0xFF00FF0A);
+  int frames = 0;
+  while (match->leftPopupValue != 0 && frames < 1000) {
+    match->FadeHitPopups(0.01f);
+    ++frames;
+  }
+  // 254/63 s until the alpha byte reaches 0.
+  EXPECT_GE(frames, 403);
+  EXPECT_LE(frames, 405);
+  EXPECT_EQ(match->rightPopupValue, 0);
+  EXPECT_EQ(match->leftPopupColor, hgeColorRGB(0xFFF33FFF));
+  EXPECT_EQ(match->rightPopupColor, hgeColorRGB(0xFF00FF0A));
+  // Half-way the alpha has dropped by 63/255 a second; the colour is kept.
+  match->leftPopupValue = 10;
+  match->leftPopupColor = hgeColorRGB(0xFF00FF0A);
+  match->FadeHitPopups(2.0f);
+  EXPECT_EQ(match->leftPopupValue, 10);
+  EXPECT_NEAR(match->leftPopupColor.a, 1.0f - 126.0f / 255.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(match->leftPopupColor.g, 1.0f);
+}
+
+}  // namespace
