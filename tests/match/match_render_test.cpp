@@ -1,0 +1,174 @@
+// What the match draws in each phase: the tiled background, the field with
+// its popups, the banners, the wall bands and the goal marks.
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "match/match_harness.h"
+
+namespace {
+
+using hgeHeadless::DrawCall;
+using match_test::MatchTest;
+
+class RenderTest : public MatchTest {
+ protected:
+  // Draws one frame of the match and returns its draw calls.
+  std::vector<DrawCall> Draw() {
+    EXPECT_TRUE(hge->Gfx_BeginScene(0));
+    match->Render();
+    hge->Gfx_EndScene();
+    return hgeHeadless::LastFrameDraws();
+  }
+  static std::vector<DrawCall> Quads(const std::vector<DrawCall>& draws) {
+    std::vector<DrawCall> quads;
+    for (const DrawCall& d : draws)
+      if (d.kind == DrawCall::Quad) quads.push_back(d);
+    return quads;
+  }
+  // The quad a sprite draws with its hot spot at (x, y).
+  static bool IsSpriteAt(const DrawCall& d, const hgeSprite* sprite, float x, float y) {
+    hgeRect box;
+    sprite->GetBoundingBox(x, y, &box);
+    return d.kind == DrawCall::Quad && d.tex == sprite->GetTexture() && d.x == box.x1 && d.y == box.y1 &&
+           d.w == box.x2 - box.x1 && d.h == box.y2 - box.y1;
+  }
+  static int CountSpriteAt(const std::vector<DrawCall>& draws, const hgeSprite* sprite, float x, float y) {
+    int n = 0;
+    for (const DrawCall& d : draws) n += IsSpriteAt(d, sprite, x, y);
+    return n;
+  }
+};
+
+TEST_F(RenderTest, BackgroundTilesThenFieldThenWalls) {
+  StartRally();
+  match->puck->SetPosition(300.7f, 200.2f);
+  match->leftPlayer->SetGoals(3);
+  match->rightPlayer->SetGoals(2);
+  const auto quads = Quads(Draw());
+  const HTEXTURE bg = match->resources->GetTexture("bg");
+  ASSERT_NE(bg, 0u);
+  // 1200 tiles + 2 paddles + puck + 400 wall blocks + 5 marks.
+  ASSERT_EQ(quads.size(), 1200u + 3u + 400u + 5u);
+  for (int i = 0; i < 30; ++i) {
+    for (int j = 0; j < 40; ++j) {
+      const DrawCall& tile = quads[i * 40 + j];
+      ASSERT_EQ(tile.tex, bg);
+      ASSERT_EQ(std::make_pair(tile.x, tile.y), std::make_pair(20.0f * j, 20.0f * i));
+      ASSERT_EQ(std::make_pair(tile.w, tile.h), std::make_pair(20.0f, 20.0f));
+      // The region comes back from texture coordinates: near, not exact.
+      ASSERT_NEAR(tile.tx, 20.0f * j, 1e-3f);
+      ASSERT_NEAR(tile.ty, 20.0f * i, 1e-3f);
+      ASSERT_NEAR(tile.tw, 20.0f, 1e-3f);
+      ASSERT_NEAR(tile.th, 20.0f, 1e-3f);
+    }
+  }
+  const hgeSprite* paddle = match->leftPaddle->sprite;
+  EXPECT_TRUE(IsSpriteAt(quads[1200], paddle, 33, 300));
+  EXPECT_TRUE(IsSpriteAt(quads[1201], paddle, 767, 300));
+  EXPECT_TRUE(IsSpriteAt(quads[1202], match->puck->sprite, 300, 200)) << "drawn at whole pixels";
+
+  // Two black bands, y 0..50 and 550..600, across the full width.
+  float top = 0, bottom = 0;
+  for (std::size_t k = 1203; k < 1603; ++k) {
+    const DrawCall& block = quads[k];
+    ASSERT_EQ(block.tex, 0u);
+    ASSERT_EQ(block.color, 0xFF000000u);
+    ASSERT_EQ(std::make_pair(block.w, block.h), std::make_pair(20.0f, 10.0f));
+    (block.y < 300 ? top : bottom) += block.w * block.h;
+    ASSERT_TRUE((block.y >= 0 && block.y + 10 <= 50) || (block.y >= 550 && block.y + 10 <= 600));
+  }
+  EXPECT_EQ(top, 800.0f * 50.0f);
+  EXPECT_EQ(bottom, 800.0f * 50.0f);
+
+  // Goal marks on the top band, 12 px apart.
+  const std::vector<DrawCall> marks(quads.begin() + 1603, quads.end());
+  for (float x : {50.0f, 62.0f, 74.0f}) EXPECT_EQ(CountSpriteAt(marks, match->leftGoalMarker, x, 32), 1) << x;
+  for (float x : {750.0f, 738.0f}) EXPECT_EQ(CountSpriteAt(marks, match->rightGoalMarker, x, 32), 1) << x;
+}
+
+TEST_F(RenderTest, EachPhaseShowsItsOwnPicture) {
+  struct Case {
+    MatchPhase phase;
+    bool field;
+    hgeSprite* banner;
+    const char* text;  // a text only this phase draws
+  } cases[] = {
+      {MatchPhase::Serve, true, match->startBanner, nullptr},
+      {MatchPhase::Play, true, nullptr, nullptr},
+      {MatchPhase::PointScored, true, match->scoreBanner, nullptr},
+      {MatchPhase::MatchLost, false, nullptr, "Play Again"},
+      {MatchPhase::MatchWon, false, nullptr, "Play Again"},
+      {MatchPhase::HandleEntry, false, nullptr, "Enter Your Handle"},
+  };
+  for (const Case& c : cases) {
+    match->SetPhase(c.phase);
+    if (c.banner != nullptr) c.banner->SetTextureRect(0, c.banner == match->startBanner ? 158 : 119, 100, 20, true);
+    match->leftPlayer->SetGoals(4);
+    const auto draws = Draw();
+    const auto quads = Quads(draws);
+    const int phase = static_cast<int>(c.phase);
+    EXPECT_EQ(CountSpriteAt(quads, match->puck->sprite, 400, 300), c.field ? 1 : 0) << phase;
+    for (hgeSprite* banner : {match->startBanner, match->scoreBanner})
+      EXPECT_EQ(CountSpriteAt(quads, banner, 400, 300), banner == c.banner ? 1 : 0) << phase;
+    int texts = 0;
+    for (const DrawCall& d : draws) texts += d.kind == DrawCall::Text && c.text != nullptr && d.text == c.text;
+    EXPECT_EQ(texts, c.text != nullptr ? 1 : 0) << phase;
+    // The winner's marks stay visible above the dialog; the walls come last.
+    EXPECT_EQ(CountSpriteAt(quads, match->leftGoalMarker, 86, 32), 1) << phase;
+    EXPECT_TRUE(IsSpriteAt(quads.back(), match->leftGoalMarker, 86, 32)) << phase;
+  }
+}
+
+TEST_F(RenderTest, BannerStartsWithNothingShown) {
+  match->SetPhase(MatchPhase::Serve);
+  const auto quads = Quads(Draw());
+  for (const DrawCall& d : quads) {
+    if (d.tex == match->startBanner->GetTexture() && d.tx == 0 && d.ty == 158) {
+      EXPECT_EQ(d.w, 0.0f);
+    }
+  }
+}
+
+TEST_F(RenderTest, PopupsShowPositiveValuesInTheirColour) {
+  struct Case {
+    int left, right;
+    DWORD leftColour, rightColour;
+  } cases[] = {
+      {370, 0, 0xFF00FF0A, 0xFF00FF0A},
+      {0, 4200, 0xFF00FF0A, 0x8000FF0A},
+      {2500, 1, 0x0000FF0A, 0xFFF33FFF},  // faded out: drawn invisibly
+      {0, 0, 0xFF00FF0A, 0xFF00FF0A},
+  };
+  for (const Case& c : cases) {
+    StartRally();
+    match->leftPopupValue = c.left;
+    match->leftPopupX = 57.0f;
+    match->leftPopupY = 140.0f;
+    match->leftPopupColor = hgeColorRGB(c.leftColour);
+    match->rightPopupValue = c.right;
+    match->rightPopupX = 751.0f;
+    match->rightPopupY = 410.0f;
+    match->rightPopupColor = hgeColorRGB(c.rightColour);
+    std::vector<DrawCall> texts;
+    for (const DrawCall& d : Draw())
+      if (d.kind == DrawCall::Text) texts.push_back(d);
+    ASSERT_EQ(texts.size(), std::size_t(c.left > 0) + std::size_t(c.right > 0));
+    std::size_t k = 0;
+    if (c.left > 0) {
+      EXPECT_EQ(texts[k].text, std::to_string(c.left));
+      EXPECT_EQ(std::make_pair(texts[k].x, texts[k].y), std::make_pair(57.0f, 140.0f));
+      EXPECT_EQ(texts[k].align, HGETEXT_CENTER);
+      EXPECT_EQ(texts[k].color, hgeColorRGB(c.leftColour).GetHWColor());
+      ++k;
+    }
+    if (c.right > 0) {
+      EXPECT_EQ(texts[k].text, std::to_string(c.right));
+      EXPECT_EQ(std::make_pair(texts[k].x, texts[k].y), std::make_pair(751.0f, 410.0f));
+      EXPECT_EQ(texts[k].color, hgeColorRGB(c.rightColour).GetHWColor());
+    }
+  }
+}
+
+}  // namespace
