@@ -1,0 +1,243 @@
+// hgeFont as the glyph quads and text records it produces. Expected advances
+// and line heights come from SDL_ttf, asked directly by the test.
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "gfx_test_support.h"
+#include "hgefont.h"
+
+namespace {
+
+using gfxtest::EngineTest;
+using hgeHeadless::DrawCall;
+
+constexpr int kSize = 24;
+
+class Font : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    path = gfxtest::FontFile();
+    ASSERT_FALSE(path.empty()) << "no font from the font packages is installed";
+    ASSERT_EQ(TTF_Init(), 0);
+    ttf = TTF_OpenFont(path.c_str(), kSize);
+    ASSERT_NE(ttf, nullptr);
+    font = std::make_unique<hgeFont>(path.c_str(), kSize);
+    ASSERT_TRUE(font->IsValid());
+  }
+  void TearDown() override {
+    font.reset();
+    if (ttf != nullptr) TTF_CloseFont(ttf);
+    TTF_Quit();
+    EngineTest::TearDown();
+  }
+  float Advance(unsigned char c) const {
+    int minx, maxx, miny, maxy, adv = 0;
+    TTF_GlyphMetrics32(ttf, c, &minx, &maxx, &miny, &maxy, &adv);
+    return float(adv);
+  }
+  float Advances(const std::string& s) const {
+    float sum = 0;
+    for (unsigned char c : s) sum += Advance(c);
+    return sum;
+  }
+  std::vector<DrawCall> Draw(float x, float y, int align, const char* text) {
+    NewScene();
+    font->Render(x, y, align, text);
+    return Quads();
+  }
+
+  std::string path;
+  TTF_Font* ttf = nullptr;
+  std::unique_ptr<hgeFont> font;
+};
+
+TEST_F(Font, HeightAndWidthFollowTheFontMetrics) {
+  EXPECT_FLOAT_EQ(font->GetHeight(), float(TTF_FontHeight(ttf)));
+  EXPECT_FLOAT_EQ(font->GetStringWidth("AHW"), Advances("AHW"));
+  font->SetScale(1.5f);
+  EXPECT_FLOAT_EQ(font->GetHeight(), float(TTF_FontHeight(ttf)));  // unscaled
+  EXPECT_FLOAT_EQ(font->GetStringWidth("AHW"), 1.5f * Advances("AHW"));
+  font->SetTracking(4);
+  EXPECT_FLOAT_EQ(font->GetStringWidth("AHW"), 1.5f * (Advances("AHW") + 2 * 4));
+  // The widest line counts.
+  EXPECT_FLOAT_EQ(font->GetStringWidth("AH\nAHWA\nW"), 1.5f * (Advances("AHWA") + 3 * 4));
+}
+
+TEST_F(Font, EachGlyphStartsAtThePenAdvancedByTheCharactersBefore) {
+  const DrawCall w = Draw(0, 0, HGETEXT_LEFT, "W")[0];
+  const DrawCall h = Draw(0, 0, HGETEXT_LEFT, "H")[0];
+  const auto q = Draw(0, 0, HGETEXT_LEFT, "AWH");
+  ASSERT_EQ(q.size(), 3u);
+  EXPECT_FLOAT_EQ(q[1].x, Advance('A') + w.x);
+  EXPECT_FLOAT_EQ(q[2].x, Advance('A') + Advance('W') + h.x);
+  EXPECT_FLOAT_EQ(q[2].y, h.y);
+  EXPECT_EQ(q[0].tex, q[2].tex);
+  EXPECT_NE(q[0].tex, 0u);
+}
+
+TEST_F(Font, AlignmentScaleAndTrackingPlaceTheGlyphs) {
+  const auto base = Draw(0, 0, HGETEXT_LEFT, "AHW");  // scale 1, no tracking, at the origin
+  ASSERT_EQ(base.size(), 3u);
+  struct Case {
+    int align;
+    float scale, tracking;
+  } cases[] = {
+      {HGETEXT_LEFT, 1, 0},   {HGETEXT_RIGHT, 1, 0},   {HGETEXT_CENTER, 1, 0},
+      {HGETEXT_LEFT, 2, 0},   {HGETEXT_RIGHT, 0.5f, 0}, {HGETEXT_CENTER, 2, 3},
+      {HGETEXT_LEFT, 1, -2},  {HGETEXT_RIGHT, 1.35f, 1.2f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "align " << c.align << " scale " << c.scale << " tracking " << c.tracking);
+    font->SetScale(c.scale);
+    font->SetTracking(c.tracking);
+    const float width = c.scale * (Advances("AHW") + 2 * c.tracking);
+    const float start = c.align == HGETEXT_LEFT ? 300 : c.align == HGETEXT_RIGHT ? 300 - width : 300 - width / 2;
+    const auto q = Draw(300, 40, c.align, "AHW");
+    ASSERT_EQ(q.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(q[i].x, start + c.scale * (base[i].x + float(i) * c.tracking), 1e-3) << i;
+      EXPECT_NEAR(q[i].y, 40 + c.scale * base[i].y, 1e-3) << i;
+      EXPECT_NEAR(q[i].w, c.scale * base[i].w, 1e-3) << i;
+      EXPECT_NEAR(q[i].h, c.scale * base[i].h, 1e-3) << i;
+    }
+  }
+}
+
+TEST_F(Font, NewLinesStartBelowAndAreAlignedEachOnTheirOwn) {
+  font->SetScale(2);
+  const auto one = Draw(0, 0, HGETEXT_LEFT, "A");
+  const auto q = Draw(400, 100, HGETEXT_CENTER, "A\nAHW");
+  ASSERT_EQ(q.size(), 4u);
+  const float lineStep = 2.0f * float(TTF_FontHeight(ttf));
+  EXPECT_NEAR(q[0].x, 400 - Advance('A') + one[0].x, 1e-3);  // 2 * advance / 2
+  EXPECT_NEAR(q[0].y, 100 + one[0].y, 1e-3);
+  EXPECT_NEAR(q[1].x, 400 - Advances("AHW") + one[0].x, 1e-3);
+  EXPECT_NEAR(q[1].y, 100 + lineStep + one[0].y, 1e-3);
+}
+
+TEST_F(Font, CharactersTheAtlasLacksDrawNothingAndTakeNoRoom) {
+  const auto plain = Draw(10, 10, HGETEXT_LEFT, "AH");
+  struct Case {
+    unsigned char c;
+    bool drawn;
+  } cases[] = {
+      {0x81, false}, {0x9F, false}, {0x7F, false}, {0x1F, false}, {'\r', false}, {'\t', false},
+      // Latin-1 letters are drawn exactly when the font has them.
+      {0xE9, TTF_GlyphIsProvided32(ttf, 0xE9) != 0},
+      {0xFF, TTF_GlyphIsProvided32(ttf, 0xFF) != 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.c));
+    const std::string text = std::string("A") + char(c.c) + "H";
+    const auto q = Draw(10, 10, HGETEXT_LEFT, text.c_str());
+    if (!c.drawn) {
+      ASSERT_EQ(q.size(), 2u);
+      EXPECT_FLOAT_EQ(q[1].x, plain[1].x);
+      EXPECT_FLOAT_EQ(font->GetStringWidth(text.c_str()), font->GetStringWidth("AH"));
+    } else {
+      ASSERT_EQ(q.size(), 3u);
+      EXPECT_FLOAT_EQ(q[2].x, plain[1].x + Advance(c.c));
+    }
+  }
+}
+
+TEST_F(Font, ColourPersistsAndEveryRenderIsTracedOnce) {
+  font->SetColor(0xFF10FF20);
+  font->SetScale(1.25f);
+  EXPECT_EQ(font->GetColor(), 0xFF10FF20u);
+  EXPECT_FLOAT_EQ(font->GetScale(), 1.25f);
+  font->Render(100, 50, HGETEXT_RIGHT, "HW");
+  const auto q = Quads();
+  ASSERT_EQ(q.size(), 2u);
+  for (const auto& d : q) EXPECT_EQ(d.color, 0xFF10FF20u);
+  ASSERT_EQ(Texts().size(), 1u);
+  const DrawCall t = Texts()[0];
+  EXPECT_EQ(t.text, "HW");
+  EXPECT_FLOAT_EQ(t.x, 100);
+  EXPECT_FLOAT_EQ(t.y, 50);
+  EXPECT_EQ(t.align, HGETEXT_RIGHT);
+  EXPECT_EQ(t.color, 0xFF10FF20u);
+  EXPECT_FLOAT_EQ(t.scale, 1.25f);
+}
+
+TEST_F(Font, RenderIsLiteralAndPrintfFormatsAnyLength) {
+  font->Render(0, 0, HGETEXT_LEFT, "100%d%s%%");
+  font->printf(0, 0, HGETEXT_CENTER, "%d%%", 50);
+  const std::string longText(5000, 'H');
+  font->printf(0, 0, HGETEXT_LEFT, "%s!%.1i", longText.c_str(), 7);
+  const auto t = Texts();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[0].text, "100%d%s%%");
+  EXPECT_EQ(t[1].text, "50%");
+  EXPECT_EQ(t[2].text, longText + "!7");
+  EXPECT_EQ(t[1].align, HGETEXT_CENTER);
+  // The long text is drawn in full: one quad per inked character.
+  NewScene();
+  font->printf(0, 0, HGETEXT_LEFT, "%s", longText.c_str());
+  EXPECT_EQ(Quads().size(), longText.size());
+}
+
+TEST_F(Font, FontsOfOneFileAndSizeShareTheAtlas) {
+  hgeFont same(path.c_str(), kSize);
+  hgeFont bigger(path.c_str(), kSize * 2);
+  font->Render(0, 0, HGETEXT_LEFT, "A");
+  same.Render(0, 0, HGETEXT_LEFT, "A");
+  bigger.Render(0, 0, HGETEXT_LEFT, "A");
+  const auto q = Quads();
+  ASSERT_EQ(q.size(), 3u);
+  EXPECT_EQ(q[0].tex, q[1].tex);
+  EXPECT_NE(q[0].tex, q[2].tex);
+  EXPECT_GT(q[2].h, q[0].h);
+  // The settings are each font's own.
+  same.SetColor(0xFF0000FF);
+  EXPECT_EQ(font->GetColor(), 0xFFFFFFFFu);
+}
+
+TEST_F(Font, AnUnreadableFileGivesAFontThatDrawsNothing) {
+  gfxtest::WriteText(dir / "zeros.ttf", std::string(4096, '\0'));
+  struct Case {
+    std::string file, logged;
+  } cases[] = {
+      {dir / "missing.ttf", "file not found: " + (dir / "missing.ttf")},
+      {dir / "zeros.ttf", "font: cannot read " + (dir / "zeros.ttf")},
+      {dir.path(), "file not found: " + dir.path()},  // a directory
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    NewScene();
+    hgeFont bad(c.file.c_str(), kSize);
+    EXPECT_FALSE(bad.IsValid());
+    bad.Render(10, 10, HGETEXT_LEFT, "AHW");
+    bad.printf(10, 10, HGETEXT_LEFT, "%d", 12);
+    EXPECT_TRUE(Quads().empty());
+    EXPECT_FLOAT_EQ(bad.GetHeight(), 0);
+    EXPECT_FLOAT_EQ(bad.GetStringWidth("AHW"), 0);
+    EXPECT_EQ(LogCount(c.logged), 1);
+  }
+}
+
+// The atlas texture belongs to one engine: a font built after the engine
+// was shut down and created again gets a texture of the new engine.
+TEST_F(Font, AtlasIsRebuiltForANewEngine) {
+  font.reset();
+  hge->Gfx_EndScene();
+  hge->System_Shutdown();
+  hge->Release();
+  hgeHeadless::Disable();
+  hgeHeadless::Options o;
+  o.dataDir = dir.path();
+  o.writeDir = dir.path();
+  hgeHeadless::Enable(o);
+  hge = hgeCreate(HGE_VERSION);
+  ASSERT_TRUE(hge->System_Initiate());
+  ASSERT_TRUE(hge->Gfx_BeginScene());
+  hgeFont again(path.c_str(), kSize);
+  again.Render(0, 0, HGETEXT_LEFT, "A");
+  ASSERT_EQ(Quads().size(), 1u);
+  EXPECT_GT(hge->Texture_GetWidth(Quads()[0].tex), 0);
+}
+
+}  // namespace
