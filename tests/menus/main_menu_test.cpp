@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "match/match_state.h"
 #include "menus/menu_button.h"
 #include "scores/high_scores_state.h"
 #include "shell/test_harness.h"
@@ -198,6 +199,20 @@ TEST_F(MainMenuTest, HighScoresOpensOneSecondAfterTheChoiceAndTheMenuComesBackRe
   Frames(kFadeFrames);
   EXPECT_EQ(TextColor("High Scores"), kRed);
   EXPECT_EQ(TextColor("Quit"), kRed);
+}
+
+TEST_F(MainMenuTest, PlayOpensTheMatchAfterTheFadeOutAndStopsTheTitleMusic) {
+  Frames(kFadeFrames);
+  Press(HGEK_ENTER, 13);  // the key's frame and one more
+  EXPECT_EQ(menu->ChosenId(), 1);
+  Frames(kFadeFrames - 2);
+  EXPECT_EQ(StateManager::Instance().Top(), menu);
+  EXPECT_TRUE(SoundsOf("Channel_Stop").empty());
+  hgeHeadless::StepFrame();
+  EXPECT_NE(dynamic_cast<MatchState*>(StateManager::Instance().Top()), nullptr);
+  const auto stops = SoundsOf("Channel_Stop");
+  ASSERT_FALSE(stops.empty());
+  EXPECT_EQ(stops[0].handle, menu->MusicChannel());
 }
 
 TEST_F(MainMenuTest, QuitFadesOutStopsTheMusicAndEndsTheProgramNextFrame) {
