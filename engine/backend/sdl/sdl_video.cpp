@@ -1,35 +1,332 @@
 #include "sdl_video.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "backend/sdl/key_map.h"
+
 namespace zorva {
 
 namespace {
-// Placeholder until the SDL window lands: reports that there is no display.
-class NoVideo final : public VideoBackend {
- public:
-  bool Open(const VideoSettings&, std::string* error) override {
-    *error = "SDL video backend not built yet";
-    return false;
+
+bool IsVirtualDriver(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
+
+int FindRenderDriver(const char* name) {
+  int n = SDL_GetNumRenderDrivers();
+  for (int i = 0; i < n; ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::strcmp(info.name, name) == 0) return i;
   }
-  void Close() override {}
-  std::string Describe() override { return "none"; }
-  void PumpEvents(InputSink&) override {}
-  double Now() override { return 0; }
-  void WaitForEvents(int) override {}
-  void SetWindowed(bool) override {}
-  void SetTitle(const std::string&) override {}
-  bool BeginScene() override { return false; }
-  void Clear(DWORD) override {}
-  void RenderQuad(const hgeQuad&) override {}
-  void EndScene() override {}
-  HTEXTURE CreateTexture(int, int, const DWORD*) override { return 0; }
-  void FreeTexture(HTEXTURE) override {}
-  int TextureWidth(HTEXTURE) override { return 0; }
-  int TextureHeight(HTEXTURE) override { return 0; }
-};
+  return -1;
+}
+
+int ModFlags(Uint16 mod) {
+  int f = 0;
+  if (mod & KMOD_SHIFT) f |= HGEINP_SHIFT;
+  if (mod & KMOD_CTRL) f |= HGEINP_CTRL;
+  if (mod & KMOD_ALT) f |= HGEINP_ALT;
+  if (mod & KMOD_CAPS) f |= HGEINP_CAPSLOCK;
+  if (mod & KMOD_NUM) f |= HGEINP_NUMLOCK;
+  if (mod & KMOD_SCROLL) f |= HGEINP_SCROLLLOCK;
+  return f;
+}
+
+int MouseKey(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return HGEK_LBUTTON;
+    case SDL_BUTTON_RIGHT: return HGEK_RBUTTON;
+    case SDL_BUTTON_MIDDLE: return HGEK_MBUTTON;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
-std::unique_ptr<VideoBackend> MakeSdlVideo(std::function<void(const std::string&)>) {
-  return std::make_unique<NoVideo>();
+SdlVideo::SdlVideo(LogFn log)
+    : log_(std::move(log)),
+      batcher_([this](HTEXTURE tex, int blend, const std::vector<SDL_Vertex>& v, const std::vector<int>& i) {
+        Submit(tex, blend, v, i);
+      }) {}
+
+SdlVideo::~SdlVideo() { Close(); }
+
+bool SdlVideo::DriverRequested(const std::string& driver) {
+  const char* env = std::getenv("SDL_VIDEODRIVER");
+  if (!env) return false;
+  // The variable may list several drivers separated by commas.
+  std::string list = env;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    if (list.substr(start, end - start) == driver) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool SdlVideo::Open(const VideoSettings& settings, std::string* error) {
+  settings_ = settings;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      *error = std::string("no display: SDL video could not start (") + SDL_GetError() + ")";
+      return false;
+    }
+    ownsVideo_ = true;
+  }
+  const char* current = SDL_GetCurrentVideoDriver();
+  driver_ = current ? current : "";
+  if (IsVirtualDriver(driver_) && !DriverRequested(driver_)) {
+    *error = "no display: SDL found only its " + driver_ +
+             " video driver (no DISPLAY or WAYLAND_DISPLAY; set SDL_VIDEODRIVER to use it on purpose)";
+    Close();
+    return false;
+  }
+
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, settings.textureFilter ? "linear" : "nearest");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, settings.fps < 0 ? "1" : "0");
+  int index = -1;
+  Uint32 flags = settings.fps < 0 ? SDL_RENDERER_PRESENTVSYNC : 0;
+  const char* wanted = std::getenv("SDL_RENDER_DRIVER");
+  if (!wanted || !*wanted) {
+    // OpenGL where there is a real display, else the software renderer.
+    index = IsVirtualDriver(driver_) ? -1 : FindRenderDriver("opengl");
+    if (index < 0) index = FindRenderDriver("software");
+  }
+  Uint32 windowFlags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+  if (!settings.windowed) windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
+                             settings.height, windowFlags);
+  if (!window_) {
+    *error = std::string("the window could not be created: ") + SDL_GetError();
+    Close();
+    return false;
+  }
+  renderer_ = SDL_CreateRenderer(window_, index, flags);
+  if (!renderer_) {
+    if (log_) log_(std::string("Renderer could not start (") + SDL_GetError() + "); trying the software renderer");
+    renderer_ = SDL_CreateRenderer(window_, FindRenderDriver("software"), flags);
+  }
+  if (!renderer_) {
+    *error = std::string("no renderer could be created: ") + SDL_GetError();
+    Close();
+    return false;
+  }
+  SDL_RendererInfo info;
+  rendererName_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "unknown";
+  SDL_RenderSetLogicalSize(renderer_, settings.width, settings.height);
+  SDL_ShowCursor(settings.hideMouse ? SDL_DISABLE : SDL_ENABLE);
+  SDL_StartTextInput();
+  ticksPerSecond_ = static_cast<double>(SDL_GetPerformanceFrequency());
+  return true;
+}
+
+void SdlVideo::Close() {
+  for (auto& [id, t] : textures_) SDL_DestroyTexture(t.sdl);
+  textures_.clear();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  if (window_) {
+    SDL_StopTextInput();
+    SDL_DestroyWindow(window_);
+  }
+  window_ = nullptr;
+  if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  ownsVideo_ = false;
+}
+
+std::string SdlVideo::Describe() {
+  int dw = 0, dh = 0;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+  return "Video driver: " + driver_ + ", renderer: " + rendererName_ + ", drawable " + std::to_string(dw) + "x" +
+         std::to_string(dh);
+}
+
+double SdlVideo::Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond_; }
+
+void SdlVideo::WaitForEvents(int milliseconds) { SDL_WaitEventTimeout(nullptr, milliseconds); }
+
+void SdlVideo::SetWindowed(bool windowed) {
+  settings_.windowed = windowed;
+  if (window_) SDL_SetWindowFullscreen(window_, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlVideo::SetTitle(const std::string& title) {
+  settings_.title = title;
+  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+// ---------------------------------------------------------------- input
+
+void SdlVideo::EmitPendingKey(InputSink& sink, int chr) {
+  if (!pendingKey_) return;
+  pending_.chr = chr;
+  pendingKey_ = false;
+  sink.OnEvent(pending_);
+}
+
+void SdlVideo::PumpEvents(InputSink& sink) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    // A key-down waits for the text it types, which SDL sends right after it.
+    if (e.type == SDL_TEXTINPUT) {
+      EmitPendingKey(sink, CharFromText(e.text.text));
+      continue;
+    }
+    EmitPendingKey(sink, 0);
+    switch (e.type) {
+      case SDL_QUIT: sink.OnQuit(); break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) sink.OnFocus(false);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) sink.OnFocus(true);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        bool down = e.type == SDL_KEYDOWN;
+        int vk = VirtualKeyFromSdl(e.key.keysym.sym, e.key.keysym.scancode);
+        SDL_Keymod mod = SDL_GetModState();
+        sink.OnKeyState(HGEK_SHIFT, (mod & KMOD_SHIFT) != 0);
+        sink.OnKeyState(HGEK_CTRL, (mod & KMOD_CTRL) != 0);
+        sink.OnKeyState(HGEK_ALT, (mod & KMOD_ALT) != 0);
+        if (vk == 0) break;
+        if (vk != HGEK_SHIFT && vk != HGEK_CTRL && vk != HGEK_ALT) sink.OnKeyState(vk, down);
+        hgeInputEvent ev;
+        ev.type = down ? INPUT_KEYDOWN : INPUT_KEYUP;
+        ev.key = vk;
+        ev.flags = ModFlags(e.key.keysym.mod) | (down && e.key.repeat ? HGEINP_REPEAT : 0);
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        float lx = 0, ly = 0;
+        SDL_RenderWindowToLogical(renderer_, mx, my, &lx, &ly);
+        ev.x = lx;
+        ev.y = ly;
+        if (down) {
+          pending_ = ev;
+          pendingKey_ = true;
+        } else {
+          sink.OnEvent(ev);
+        }
+        break;
+      }
+      case SDL_MOUSEMOTION: {
+        hgeInputEvent ev;
+        ev.type = INPUT_MOUSEMOVE;
+        ev.x = static_cast<float>(e.motion.x);
+        ev.y = static_cast<float>(e.motion.y);
+        ev.flags = ModFlags(SDL_GetModState());
+        sink.OnMouseMove(ev.x, ev.y);
+        sink.OnEvent(ev);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        hgeInputEvent ev;
+        ev.type = down ? INPUT_MBUTTONDOWN : INPUT_MBUTTONUP;
+        ev.key = MouseKey(e.button.button);
+        ev.x = static_cast<float>(e.button.x);
+        ev.y = static_cast<float>(e.button.y);
+        ev.flags = ModFlags(SDL_GetModState());
+        if (ev.key) sink.OnKeyState(ev.key, down);
+        sink.OnMouseMove(ev.x, ev.y);
+        sink.OnEvent(ev);
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        hgeInputEvent ev;
+        ev.type = INPUT_MOUSEWHEEL;
+        ev.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        ev.flags = ModFlags(SDL_GetModState());
+        float mx = 0, my = 0;
+        int wx = 0, wy = 0;
+        SDL_GetMouseState(&wx, &wy);
+        SDL_RenderWindowToLogical(renderer_, wx, wy, &mx, &my);
+        ev.x = mx;
+        ev.y = my;
+        sink.OnEvent(ev);
+        break;
+      }
+      default: break;
+    }
+  }
+  EmitPendingKey(sink, 0);
+}
+
+// ---------------------------------------------------------------- drawing
+
+bool SdlVideo::BeginScene() { return renderer_ != nullptr; }
+
+void SdlVideo::Clear(DWORD color) {
+  if (!renderer_) return;
+  batcher_.Flush();
+  SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(GETR(color)), static_cast<Uint8>(GETG(color)),
+                         static_cast<Uint8>(GETB(color)), static_cast<Uint8>(GETA(color)));
+  SDL_RenderClear(renderer_);
+}
+
+void SdlVideo::RenderQuad(const hgeQuad& quad) {
+  if (renderer_) batcher_.Add(quad);
+}
+
+void SdlVideo::EndScene() {
+  if (!renderer_) return;
+  batcher_.Flush();
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlVideo::Submit(HTEXTURE tex, int blend, const std::vector<SDL_Vertex>& vertices,
+                      const std::vector<int>& indices) {
+  // BLEND_COLORADD (vertex colour added to the texture) has no SDL
+  // equivalent: it is drawn as the usual multiply.
+  SDL_BlendMode mode = (blend & BLEND_ALPHAADD) ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+  SDL_Texture* sdl = nullptr;
+  if (tex != 0) {
+    auto it = textures_.find(tex);
+    if (it == textures_.end()) return;  // a freed texture draws nothing
+    sdl = it->second.sdl;
+    SDL_SetTextureBlendMode(sdl, mode);
+  } else {
+    SDL_SetRenderDrawBlendMode(renderer_, mode);
+  }
+  SDL_RenderGeometry(renderer_, sdl, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                     static_cast<int>(indices.size()));
+}
+
+HTEXTURE SdlVideo::CreateTexture(int width, int height, const DWORD* pixels) {
+  if (!renderer_ || width <= 0 || height <= 0) return 0;
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+  if (!t) {
+    if (log_) log_(std::string("Texture not created: ") + SDL_GetError());
+    return 0;
+  }
+  SDL_UpdateTexture(t, nullptr, pixels, width * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, settings_.textureFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  HTEXTURE id = nextTexture_++;
+  textures_[id] = {t, width, height};
+  return id;
+}
+
+void SdlVideo::FreeTexture(HTEXTURE tex) {
+  auto it = textures_.find(tex);
+  if (it == textures_.end()) return;
+  batcher_.Flush();  // pending quads may still use it
+  SDL_DestroyTexture(it->second.sdl);
+  textures_.erase(it);
+}
+
+int SdlVideo::TextureWidth(HTEXTURE tex) {
+  auto it = textures_.find(tex);
+  return it == textures_.end() ? 0 : it->second.w;
+}
+
+int SdlVideo::TextureHeight(HTEXTURE tex) {
+  auto it = textures_.find(tex);
+  return it == textures_.end() ? 0 : it->second.h;
+}
+
+std::unique_ptr<VideoBackend> MakeSdlVideo(std::function<void(const std::string&)> log) {
+  return std::make_unique<SdlVideo>(std::move(log));
 }
 
 }  // namespace zorva

@@ -1,14 +1,79 @@
-// The SDL video backend: a real window with an SDL renderer, the key
-// mapping to virtual-key codes, and the quad batcher.
+// The SDL video backend: a real window with an SDL renderer at a fixed
+// logical size (letterboxed when the window is resized or full screen),
+// keyboard and mouse input mapped to the engine's events, and every quad
+// drawn through the quad batcher.
 #pragma once
 
+#include <SDL.h>
+
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "backend/sdl/quad_batcher.h"
 #include "video_backend.h"
 
 namespace zorva {
+
+class SdlVideo final : public VideoBackend {
+ public:
+  using LogFn = std::function<void(const std::string&)>;
+  explicit SdlVideo(LogFn log);
+  ~SdlVideo() override;
+
+  bool Open(const VideoSettings& settings, std::string* error) override;
+  void Close() override;
+  std::string Describe() override;
+
+  void PumpEvents(InputSink& sink) override;
+  double Now() override;
+  void WaitForEvents(int milliseconds) override;
+
+  void SetWindowed(bool windowed) override;
+  void SetTitle(const std::string& title) override;
+
+  bool BeginScene() override;
+  void Clear(DWORD color) override;
+  void RenderQuad(const hgeQuad& quad) override;
+  void EndScene() override;
+
+  HTEXTURE CreateTexture(int width, int height, const DWORD* pixels) override;
+  void FreeTexture(HTEXTURE tex) override;
+  int TextureWidth(HTEXTURE tex) override;
+  int TextureHeight(HTEXTURE tex) override;
+
+  // For tests and benchmarks.
+  SDL_Renderer* Renderer() { return renderer_; }
+  SDL_Window* Window() { return window_; }
+  QuadBatcher& Batcher() { return batcher_; }
+  const std::string& DriverName() const { return driver_; }
+  const std::string& RendererName() const { return rendererName_; }
+
+  // True when SDL_VIDEODRIVER names this driver (chosen on purpose).
+  static bool DriverRequested(const std::string& driver);
+
+ private:
+  void Submit(HTEXTURE tex, int blend, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
+  void EmitPendingKey(InputSink& sink, int chr);
+
+  LogFn log_;
+  VideoSettings settings_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  bool ownsVideo_ = false;
+  std::string driver_, rendererName_;
+  struct Texture {
+    SDL_Texture* sdl = nullptr;
+    int w = 0, h = 0;
+  };
+  std::map<HTEXTURE, Texture> textures_;
+  HTEXTURE nextTexture_ = 1;
+  QuadBatcher batcher_;
+  bool pendingKey_ = false;
+  hgeInputEvent pending_{};
+  double ticksPerSecond_ = 1;
+};
 
 std::unique_ptr<VideoBackend> MakeSdlVideo(std::function<void(const std::string&)> log);
 

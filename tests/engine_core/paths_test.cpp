@@ -1,0 +1,96 @@
+// Game paths and the directories the engine reads from and writes to.
+#include "paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "test_dir.h"
+
+namespace {
+
+namespace paths = zorva::paths;
+
+TEST(Paths, GamePathsUseSlashes) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {{"Info\\resources.txt", "Info/resources.txt"}, {"Info\\fonts\\a.ttf", "Info/fonts/a.ttf"},
+               {"bootlog.log", "bootlog.log"}, {"Info/mixed\\x", "Info/mixed/x"}, {"", ""}};
+  for (const Case& c : cases) EXPECT_EQ(paths::FromGamePath(c.in), c.out) << c.in;
+  EXPECT_EQ(paths::Join("/a/b", "Info/x"), "/a/b/Info/x");
+  EXPECT_EQ(paths::Join("/a/b/", "Info/x"), "/a/b/Info/x");
+  EXPECT_EQ(paths::Join("/a/b", "/abs"), "/abs");
+  EXPECT_EQ(paths::DirName("/a/b/c.txt"), "/a/b");
+  EXPECT_EQ(paths::DirName("c.txt"), ".");
+}
+
+class EnvVar {
+ public:
+  EnvVar(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value) setenv(name, value, 1); else unsetenv(name);
+  }
+  ~EnvVar() {
+    if (had_) setenv(name_, old_.c_str(), 1); else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_;
+  std::string old_;
+};
+
+TEST(Paths, UserDataDirFollowsXdgThenHome) {
+  {
+    EnvVar xdg("XDG_DATA_HOME", "/x/data");
+    EXPECT_EQ(paths::UserDataDir(), "/x/data/zorva");
+  }
+  {
+    EnvVar xdg("XDG_DATA_HOME", nullptr);
+    EnvVar home("HOME", "/home/p");
+    EXPECT_EQ(paths::UserDataDir(), "/home/p/.local/share/zorva");
+  }
+  {
+    EnvVar xdg("XDG_DATA_HOME", "relative/ignored");
+    EnvVar home("HOME", "/home/p");
+    EXPECT_EQ(paths::UserDataDir(), "/home/p/.local/share/zorva");
+  }
+}
+
+TEST(Paths, WritesGoBesideTheGameOrFallBackKeepingTheSubPath) {
+  TestDir dir;
+  std::filesystem::create_directories(dir / "game");
+  std::string p = paths::WritePath("Info\\Data.txt", dir / "game", dir / "user");
+  EXPECT_EQ(p, dir / "game/Info/Data.txt");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "game/Info"));
+
+  // A game directory that cannot hold files (it lies under a regular file).
+  std::ofstream(dir / "file") << "x";
+  p = paths::WritePath("Info\\Data.txt", dir / "file/game", dir / "user/zorva");
+  EXPECT_EQ(p, dir / "user/zorva/Info/Data.txt");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "user/zorva/Info"));
+  EXPECT_EQ(paths::WritePath("bootlog.log", dir / "file/game", dir / "user"), dir / "user/bootlog.log");
+
+  EXPECT_EQ(paths::WritePath(dir / "abs/x.log", dir / "game", dir / "user"), dir / "abs/x.log");
+  EXPECT_FALSE(paths::DirectoryWritable(dir / "file"));
+  EXPECT_TRUE(paths::DirectoryWritable(dir / "game"));
+}
+
+TEST(Paths, DataDirIsBesideTheExecutableOrTheInstalledShare) {
+  TestDir dir;
+  std::filesystem::create_directories(dir / "build/Info");
+  std::filesystem::create_directories(dir / "usr/bin");
+  std::filesystem::create_directories(dir / "usr/share/zorva/Info");
+  std::filesystem::create_directories(dir / "bare");
+  EXPECT_EQ(paths::DataDirFor(dir / "build"), dir / "build");
+  EXPECT_EQ(std::filesystem::canonical(paths::DataDirFor(dir / "usr/bin")),
+            std::filesystem::canonical(dir / "usr/share/zorva"));
+  EXPECT_EQ(paths::DataDirFor(dir / "bare"), dir / "bare");
+}
+
+}  // namespace
