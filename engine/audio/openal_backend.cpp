@@ -276,7 +276,7 @@ class OpenALBackend final : public AudioBackend {
     v->feed = std::move(feed);
     // The feeder fills the queue and starts the source at once.
     const HCHANNEL channel = Assign(*v);
-    wake_.notify_all();
+    WakeFeeder();
     return channel;
   }
 
@@ -460,7 +460,14 @@ class OpenALBackend final : public AudioBackend {
     ALint state = AL_STOPPED;
     alGetSourcei(v.source, AL_SOURCE_STATE, &state);
     if (state == AL_PAUSED) alSourcePlay(v.source);
-    if (v.feed) wake_.notify_all();
+    if (v.feed) WakeFeeder();
+  }
+
+  // Called under the mutex; the flag keeps a wake-up sent before the feeder
+  // waits from being lost.
+  void WakeFeeder() {
+    feedNow_ = true;
+    wake_.notify_all();
   }
 
   // Unqueues what the source has finished with (under the mutex). A stopped
@@ -522,7 +529,8 @@ class OpenALBackend final : public AudioBackend {
     std::unique_lock lock(mu_);
     std::vector<std::pair<std::shared_ptr<Feed>, ALuint>> feeds;
     while (!quit_) {
-      wake_.wait_for(lock, kFeedPeriod);
+      wake_.wait_for(lock, kFeedPeriod, [this] { return quit_ || feedNow_; });
+      feedNow_ = false;
       if (quit_) break;
       if (canDetectLoss_ && !lost_) {
         ALCint connected = ALC_TRUE;
@@ -544,6 +552,7 @@ class OpenALBackend final : public AudioBackend {
   std::condition_variable wake_;
   std::thread feeder_;
   bool quit_ = false;
+  bool feedNow_ = false;
 
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;
