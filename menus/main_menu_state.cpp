@@ -1,5 +1,7 @@
 #include "menus/main_menu_state.h"
 
+#include <string>
+
 #include "hge_windows.h"
 #include "match/match_state.h"
 #include "menus/menu_button.h"
@@ -80,10 +82,19 @@ bool MainMenuState::Update(float dt) {
   const int r = gui->Update(dt);
   if (r == -1) {
     switch (chosenId) {
-      case kPlay:
+      case kPlay: {
         engine->Channel_Stop(musicChannel);
-        StateManager::Instance().Push(new MatchState());
+        // A match needs every resource it names; without one it is not
+        // started and the player stays on a fresh title menu.
+        const std::string missing = MatchState::FindMissingResource();
+        if (missing.empty()) {
+          StateManager::Instance().Push(new MatchState());
+        } else {
+          MessageBoxA(nullptr, missing.c_str(), "ERROR", MB_SYSTEMMODAL | MB_ICONERROR);
+          Enter();
+        }
         break;
+      }
       case kHighScores:
         engine->Channel_Stop(musicChannel);
         StateManager::Instance().Push(new HighScoresState(font));

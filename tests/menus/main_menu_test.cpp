@@ -261,5 +261,42 @@ TEST_F(MenuWithoutFontTest, ShowsTheMessageAndEndsOnTheSecondFrame) {
   EXPECT_TRUE(StateManager::Instance().IsEmpty());
 }
 
+
+// A script that has the menu's font but lacks something the match needs:
+// choosing Play names what is missing and leaves a fresh title menu.
+class MenuWithIncompleteScriptTest : public ShellTest {};
+
+TEST_F(MenuWithIncompleteScriptTest, PlayNamesTheMissingResourceAndStaysOnTheMenu) {
+  TempDir data;
+  const auto info = data.path() / "Info";
+  std::filesystem::create_directories(info / "fonts");
+  std::filesystem::copy_file(std::filesystem::path(ZORVA_BUILD_DIR) / "Info" / "fonts" / "kosmos.otf",
+                             info / "fonts" / "kosmos.otf");
+  std::ofstream(info / "resources.txt") << "Font Planet_Kosmos\n{\n  filename = Info\\fonts\\kosmos.otf\n  size = 28\n}\n";
+  hgeHeadless::Options options;
+  options.dataDir = data.path().string();
+  StartEngine(options);
+  auto* menu = new MainMenuState();
+  StateManager::Instance().Push(menu);
+
+  Frames(kFadeFrames);
+  hgeHeadless::KeyDown(HGEK_ENTER, '\r');
+  Frames(1);
+  hgeHeadless::KeyUp(HGEK_ENTER);
+  Frames(kFadeFrames);
+
+  const auto& boxes = hgeHeadless::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("Missing resource"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(boxes[0].caption, "ERROR");
+  EXPECT_EQ(boxes[0].type, 0x1010u);
+  EXPECT_EQ(StateManager::Instance().Top(), menu);
+  EXPECT_EQ(menu->ButtonCount(), 3);
+  EXPECT_EQ(menu->Gui()->GetFocus(), 1);
+  // The music was stopped and started again from the beginning.
+  EXPECT_EQ(SoundsOf("Stream_Play").size(), 2u);
+  EXPECT_EQ(SoundsOf("Channel_Stop").size(), 1u);
+}
+
 }  // namespace
 }  // namespace zorva_test
