@@ -61,7 +61,6 @@ std::vector<float> BeginJingle() {
     AddAt(s, RenderNote(lead, NoteFrequency(notes[i]), hold, 1.0f), 0.075 * i, 0.55f);
     AddAt(s, RenderNote(bell, NoteFrequency(notes[i] + 12), hold, 1.0f), 0.075 * i, 0.35f);
   }
-  AddAt(s, RenderNote(lead, NoteFrequency(76), 0.35, 1.0f), 0.225, 0.3f);
   Finish(s, 0.05);
   return s;
 }
@@ -232,7 +231,7 @@ std::vector<float> AmbientHum() {
 
 std::vector<Sound> MakeEffects() {
   std::vector<Sound> out;
-  auto add = [&](const char* file, std::vector<float> samples) { out.push_back({file, 1, std::move(samples)}); };
+  auto add = [&](const char* file, std::vector<float> samples) { out.push_back({file, 1, std::move(samples), 0.4}); };
   add("sfx/menu_horizontal.ogg", MenuClick());
   add("sfx/begin.ogg", BeginJingle());
   add("sfx/score.ogg", ScoreChime());
@@ -242,6 +241,9 @@ std::vector<Sound> MakeEffects() {
   add("sfx/impact_boundary.ogg", Thud());
   add("sfx/impact_paddle.ogg", Ping());
   add("sfx/artifact_ambient.ogg", AmbientHum());
+  // The loop is heard over and over: coded finer so the codec's noise on
+  // either side of the seam stays below a sample step of the hum itself.
+  out.back().quality = 0.9;
   return out;
 }
 

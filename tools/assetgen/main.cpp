@@ -27,7 +27,7 @@ int Usage() {
 }
 
 bool WriteSound(const std::string& dir, const assetgen::Sound& s, std::string* error) {
-  return assetgen::WriteOggVorbis(dir + "/" + s.file, s.samples, s.channels, assetgen::kRate, 0.4, error);
+  return assetgen::WriteOggVorbis(dir + "/" + s.file, s.samples, s.channels, assetgen::kRate, s.quality, error);
 }
 
 }  // namespace

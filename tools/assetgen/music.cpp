@@ -104,7 +104,7 @@ class Song {
     out.Mix(LoopReverb(reverbSend, roomSize, 0.3f), reverbGain);
     float top = 0.0f;
     for (std::size_t i = 0; i < out.Frames(); ++i) top = std::max({top, std::fabs(out.l[i]), std::fabs(out.r[i])});
-    Sound s{file, 2, std::vector<float>(out.Frames() * 2)};
+    Sound s{file, 2, std::vector<float>(out.Frames() * 2), 0.4};
     float norm = top > 0 ? 1.0f / top : 1.0f, shape = float(std::tanh(drive));
     for (std::size_t i = 0; i < out.Frames(); ++i) {
       s.samples[2 * i] = float(std::tanh(drive * out.l[i] * norm)) / shape;

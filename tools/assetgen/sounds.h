@@ -10,6 +10,7 @@ struct Sound {
   std::string file;          // path under the output directory
   int channels = 1;
   std::vector<float> samples;  // interleaved, -1..1
+  double quality = 0.4;        // Vorbis quality, 0..1
 };
 
 // Mono effects at 44.1 kHz, each peaking at -1 dBFS.

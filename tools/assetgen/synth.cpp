@@ -103,6 +103,7 @@ std::vector<float> RenderNote(const Instrument& inst, double freq, double hold, 
             v = p < inst.pulseWidth ? 1.0 : -1.0;
             v += PolyBlep(p, dt);
             v -= PolyBlep(std::fmod(p + 1.0 - inst.pulseWidth, 1.0), dt);
+            v -= 2.0 * inst.pulseWidth - 1.0;  // a narrow pulse carries DC; take it out
           }
           s += v / copies;
           p += dt;

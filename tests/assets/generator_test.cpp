@@ -1,0 +1,57 @@
+// The generator as the build runs it: the same program writes the same
+// bytes every time, the build's Info/ holds exactly what it writes, and it
+// fails loudly when it cannot do its work.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "asset_test_support.h"
+
+namespace {
+
+int RunGenerator(const std::string& args) {
+  std::string command = "'" + assettest::GeneratorPath() + "' " + args + " >/dev/null 2>&1";
+  return std::system(command.c_str());
+}
+
+std::vector<std::string> FilesUnder(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) out.push_back(std::filesystem::relative(e.path(), dir).string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(AssetGenerator, TwoRunsWriteTheSameBytesAsTheBuild) {
+  assettest::TempDir first, second;
+  std::string font = "--font '" + assettest::KosmosFont() + "' ";
+  ASSERT_EQ(RunGenerator(font + "'" + first.path() + "'"), 0);
+  ASSERT_EQ(RunGenerator(font + "'" + second.path() + "'"), 0);
+  std::vector<std::string> files = FilesUnder(first.path());
+  ASSERT_FALSE(files.empty());
+  EXPECT_EQ(files, FilesUnder(second.path()));
+  for (const std::string& f : files) {
+    SCOPED_TRACE(f);
+    std::vector<unsigned char> bytes = assettest::ReadBytes(first.path() + "/" + f);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_TRUE(bytes == assettest::ReadBytes(second.path() + "/" + f)) << "differs between two runs";
+    EXPECT_TRUE(bytes == assettest::ReadBytes(assettest::InfoDir() + "/" + f)) << "differs from the build's Info/";
+  }
+}
+
+TEST(AssetGenerator, FailsOnAMissingFontOrBadArguments) {
+  assettest::TempDir out;
+  EXPECT_NE(RunGenerator("--font '" + out.path() + "/none.otf' '" + out.path() + "'"), 0);
+  EXPECT_FALSE(std::filesystem::exists(out.path() + "/sprites.png"));
+  EXPECT_NE(RunGenerator(""), 0);
+  EXPECT_NE(RunGenerator("--only everything '" + out.path() + "'"), 0);
+  // Without pictures no font is needed.
+  EXPECT_EQ(RunGenerator("--only effects '" + out.path() + "'"), 0);
+  EXPECT_TRUE(std::filesystem::exists(out.path() + "/sfx/begin.ogg"));
+}
+
+}  // namespace
