@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "backend/sdl/key_map.h"
+#include "backend/sdl/x11_place.h"
 
 namespace zorva {
 
@@ -102,6 +103,9 @@ bool SdlVideo::Open(const VideoSettings& settings, std::string* error) {
     Close();
     return false;
   }
+  SDL_GetWindowPosition(window_, &windowedRect_.x, &windowedRect_.y);
+  SDL_GetWindowSize(window_, &windowedRect_.w, &windowedRect_.h);
+  if (!settings.windowed) CoverDisplay();
   renderer_ = SDL_CreateRenderer(window_, index, flags);
   if (!renderer_) {
     if (log_) log_(std::string("Renderer could not start (") + SDL_GetError() + "); trying the software renderer");
@@ -148,7 +152,25 @@ void SdlVideo::WaitForEvents(int milliseconds) { SDL_WaitEventTimeout(nullptr, m
 
 void SdlVideo::SetWindowed(bool windowed) {
   settings_.windowed = windowed;
-  if (window_) SDL_SetWindowFullscreen(window_, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!window_) return;
+  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (full == !windowed) return;
+  if (!windowed) {
+    SDL_GetWindowPosition(window_, &windowedRect_.x, &windowedRect_.y);
+    SDL_GetWindowSize(window_, &windowedRect_.w, &windowedRect_.h);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    CoverDisplay();
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+    PlaceX11Window(window_, windowedRect_.x, windowedRect_.y, windowedRect_.w, windowedRect_.h);
+  }
+}
+
+void SdlVideo::CoverDisplay() {
+  SDL_Rect bounds;
+  int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0)
+    PlaceX11Window(window_, bounds.x, bounds.y, bounds.w, bounds.h);
 }
 
 void SdlVideo::SetTitle(const std::string& title) {

@@ -56,6 +56,7 @@ class SdlVideo final : public VideoBackend {
  private:
   void Submit(HTEXTURE tex, int blend, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
   void EmitPendingKey(InputSink& sink, int chr);
+  void CoverDisplay();
 
   LogFn log_;
   VideoSettings settings_;
@@ -73,6 +74,7 @@ class SdlVideo final : public VideoBackend {
   bool pendingKey_ = false;
   hgeInputEvent pending_{};
   double ticksPerSecond_ = 1;
+  SDL_Rect windowedRect_{0, 0, 800, 600};  // where the window goes back to from full screen
 };
 
 std::unique_ptr<VideoBackend> MakeSdlVideo(std::function<void(const std::string&)> log);
