@@ -7,13 +7,12 @@
 
 namespace zorva::audio {
 
-// Volume 0..100 to a linear gain on a square curve: 100 is full level, 50 is
-// a quarter (-12 dB), 10 is -40 dB, 0 is silent. A square law tracks
-// perceived loudness far better than a straight line, where 50 would sound
-// almost as loud as 100.
+// Volume 0..100 to a linear gain, straight: 100 is full level, 50 is half
+// (-6 dB), 12 is -18 dB, 0 is silent. The game's quietest cues (the serve
+// and point jingles at 12) must still carry over the music at 75; a steeper
+// curve would bury them.
 inline float VolumeToGain(int volume) {
-  const float v = static_cast<float>(std::clamp(volume, 0, 100)) / 100.0f;
-  return v * v;
+  return static_cast<float>(std::clamp(volume, 0, 100)) / 100.0f;
 }
 
 // Pan -100..100 to a direction on the unit circle around the listener:

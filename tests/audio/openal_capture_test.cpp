@@ -177,10 +177,10 @@ TEST_F(MixerTest, PanningAndVolumeFollowAPlayingSound) {
   EXPECT_GT(Rms(r.left, before), 8 * Rms(r.right, before));
   EXPECT_GT(Rms(r.right, after), 8 * Rms(r.left, after));
   const double level = Rms(r.right, after) / Rms(r.left, before);
-  EXPECT_NEAR(level, 0.25, 0.25 * 0.05);
+  EXPECT_NEAR(level, 0.5, 0.5 * 0.05);
 }
 
-TEST_F(MixerTest, VolumeFollowsASquareCurve) {
+TEST_F(MixerTest, VolumeIsALinearGain) {
   Tone t;
   t.seconds = 1.0;
   const std::string tone = MakeTone("tone.wav", t);
@@ -189,7 +189,7 @@ TEST_F(MixerTest, VolumeFollowsASquareCurve) {
     double gain;  // relative to volume 100
   };
   double full = 0.0;
-  for (const Case c : {Case{100, 1.0}, Case{50, 0.25}, Case{20, 0.04}, Case{0, 0.0}}) {
+  for (const Case c : {Case{100, 1.0}, Case{50, 0.5}, Case{20, 0.2}, Case{0, 0.0}}) {
     SCOPED_TRACE(c.volume);
     TempDir run;
     const Outcome o = RunMixer(run, "wave", [&](AudioBackend& audio, Report&) {
