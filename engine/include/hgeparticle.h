@@ -68,7 +68,7 @@ class hgeParticleSystem {
   void TrackBoundingBox(bool bTrack) { bUpdateBoundingBox = bTrack; }
 
   int GetParticlesAlive() const { return int(particles.size()); }
-  float GetAge() const { return fAge; }  // -2 when stopped and empty
+  float GetAge() const { return fAge; }  // seconds since Fire; -1 endless; -2 stopped (particles may live on)
   void GetPosition(float* x, float* y) const { *x = location[0]; *y = location[1]; }
   void GetTransposition(float* x, float* y) const { *x = fTx; *y = fTy; }
   // The box round the particles alive after the last Update (when tracked).
