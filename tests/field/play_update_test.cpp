@@ -309,16 +309,20 @@ TEST_F(ArtifactHitTest, TwoBlueHitsRestoreTheKeysAndTheServeDoesToo) {
 TEST_F(ArtifactHitTest, AHitEndsTheScanForTheFrame) {
   StartRally();
   match->artifacts.push_back(Grown(ArtifactKind::Red, 400, 300));
-  Artifact* later = Grown(ArtifactKind::Green, 250, 200, 50.0f);
-  match->artifacts.push_back(later);
+  Artifact* second = Grown(ArtifactKind::Green, 250, 200, 50.0f);
+  Artifact* third = Grown(ArtifactKind::Green, 550, 200, 50.0f);
+  match->artifacts.push_back(second);
+  match->artifacts.push_back(third);
   match->puck->SetPosition(400, 300);
   match->UpdatePlay(0.1f);
-  ASSERT_EQ(match->artifacts.size(), 1u);
-  EXPECT_EQ(match->artifacts[0], later);
-  EXPECT_EQ(later->GetPosition(), std::make_pair(250.0f, 200.0f)) << "not updated in the frame of the hit";
-  match->puck->SetPosition(600, 450);
+  ASSERT_EQ(match->artifacts.size(), 2u);
+  EXPECT_EQ(match->artifacts[0], second);
+  EXPECT_EQ(match->artifacts[1], third);
+  for (Artifact* later : {second, third})
+    EXPECT_FLOAT_EQ(later->GetPosition().second, 200.0f) << "not updated in the frame of the hit";
+  match->puck->SetPosition(400, 450);
   match->UpdatePlay(0.1f);
-  EXPECT_FLOAT_EQ(later->GetPosition().second, 205.0f);
+  for (Artifact* later : {second, third}) EXPECT_FLOAT_EQ(later->GetPosition().second, 205.0f);
 }
 
 TEST_F(ArtifactHitTest, ArtifactsLeavingTheFieldGo) {

@@ -188,6 +188,7 @@ TEST_F(MatchTest, PaddleKeysDriveTheLeftPaddle) {
       {"down pressed", {Down(HGEK_DOWN)}, false, 350.0f, true},
       {"up auto-repeat", {Repeat(HGEK_UP)}, false, -350.0f, true},
       {"up released", {Down(HGEK_UP), Up(HGEK_UP)}, false, -350.0f, false},
+      {"down released", {Down(HGEK_DOWN), Up(HGEK_DOWN)}, false, 350.0f, false},
       {"hold up, press down, release up", {Down(HGEK_UP), Down(HGEK_DOWN), Up(HGEK_UP)}, false, 350.0f, false},
       {"other keys", {Down(HGEK_LEFT), Down(HGEK_W)}, false, 0.0f, false},
       {"swapped: up moves down", {Down(HGEK_UP)}, true, 350.0f, true},
