@@ -323,6 +323,15 @@ TEST(AssetFiles, MusicLoopsAreLongStereoLoudAndDifferent) {
     std::size_t edge = std::size_t(0.2 * d->rate);
     EXPECT_GT(Rms(*d, d->Frames() - edge, d->Frames()), 0.3 * left);
     EXPECT_GT(Rms(*d, 0, edge), 0.3 * left);
+    // Across the loop point the wave jumps no more than at any drum hit
+    // inside the loop.
+    for (int c = 0; c < 2; ++c) {
+      float biggest = 0;
+      for (std::size_t i = 1; i < d->Frames(); ++i)
+        biggest = std::max(biggest, std::fabs(d->samples[2 * i + std::size_t(c)] - d->samples[2 * i - 2 + std::size_t(c)]));
+      EXPECT_LE(std::fabs(d->samples[std::size_t(c)] - d->samples[2 * (d->Frames() - 1) + std::size_t(c)]), biggest)
+          << "channel " << c;
+    }
   }
   // Two tunes, not one: their first ten seconds do not match.
   std::size_t n = std::size_t(10 * 44100);

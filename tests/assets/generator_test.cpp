@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,11 @@ std::vector<std::string> FilesUnder(const std::string& dir) {
 TEST(AssetGenerator, TwoRunsWriteTheSameBytesAsTheBuild) {
   assettest::TempDir first, second;
   std::string font = "--font '" + assettest::KosmosFont() + "' ";
-  ASSERT_EQ(RunGenerator(font + "'" + first.path() + "'"), 0);
-  ASSERT_EQ(RunGenerator(font + "'" + second.path() + "'"), 0);
+  // The two runs go side by side: each writes only its own folder.
+  std::future<int> one = std::async(std::launch::async, RunGenerator, font + "'" + first.path() + "'");
+  std::future<int> two = std::async(std::launch::async, RunGenerator, font + "'" + second.path() + "'");
+  ASSERT_EQ(one.get(), 0);
+  ASSERT_EQ(two.get(), 0);
   std::vector<std::string> files = FilesUnder(first.path());
   ASSERT_FALSE(files.empty());
   EXPECT_EQ(files, FilesUnder(second.path()));
@@ -46,7 +50,7 @@ TEST(AssetGenerator, TwoRunsWriteTheSameBytesAsTheBuild) {
 TEST(AssetGenerator, FailsOnAMissingFontOrBadArguments) {
   assettest::TempDir out;
   EXPECT_NE(RunGenerator("--font '" + out.path() + "/none.otf' '" + out.path() + "'"), 0);
-  EXPECT_FALSE(std::filesystem::exists(out.path() + "/sprites.png"));
+  EXPECT_TRUE(std::filesystem::is_empty(out.path())) << "wrote files before failing";
   EXPECT_NE(RunGenerator(""), 0);
   EXPECT_NE(RunGenerator("--only everything '" + out.path() + "'"), 0);
   // Without pictures no font is needed.

@@ -51,6 +51,20 @@ int main(int argc, char** argv) {
   bool music = only.empty() || only == "music";
   if (outDir.empty() || (pictures && font.empty())) return Usage();
 
+  // A font that cannot be opened fails the run before anything is made.
+  if (pictures) {
+    if (SDL_Init(0) != 0 || TTF_Init() != 0) {
+      std::fprintf(stderr, "zorva-assetgen: SDL_Init/TTF_Init: %s\n", SDL_GetError());
+      return 1;
+    }
+    TTF_Font* probe = TTF_OpenFont(font.c_str(), 12);
+    if (!probe) {
+      std::fprintf(stderr, "zorva-assetgen: %s: %s\n", font.c_str(), TTF_GetError());
+      return 1;
+    }
+    TTF_CloseFont(probe);
+  }
+
   std::error_code ec;
   for (const char* sub : {"", "/sfx", "/music"}) {
     std::filesystem::create_directories(outDir + sub, ec);
@@ -72,10 +86,6 @@ int main(int argc, char** argv) {
   std::string error;
   bool ok = true;
   if (pictures) {
-    if (SDL_Init(0) != 0) {
-      std::fprintf(stderr, "zorva-assetgen: SDL_Init: %s\n", SDL_GetError());
-      return 1;
-    }
     assetgen::Canvas atlas(1, 1);
     ok = assetgen::MakeBackground().SavePng(outDir + "/bg.png", &error) &&
          assetgen::MakeAtlas(font, &atlas, &error) && atlas.SavePng(outDir + "/sprites.png", &error);

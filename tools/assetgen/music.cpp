@@ -217,15 +217,15 @@ Sound MakeMatchMusic() {
       for (int i = 0; i < 16; ++i) {
         int midi = ch.tones[order[i]] + 12;
         std::vector<float> s = RenderNote(arp, NoteFrequency(midi), song.StepSeconds() * 0.6, 1.0f);
-        song.Send(s, step + i, b < 8 ? 0.2f : 0.15f, (i % 2) ? 0.45f : -0.45f, arpBus);
+        song.Send(s, step + i, b < 8 ? 0.24f : 0.19f, (i % 2) ? 0.6f : -0.6f, arpBus);
       }
     }
     if (b >= 4) song.Play(pad, ch.pad, step, b >= 16 && b < 24 ? 0.13f : 0.09f, 0.0f, padBus, 0.95f);
-    if (b >= 8 && b < 16) song.Play(lead, theme[b - 8], step, 0.3f, 0.1f, leadBus);
-    if (b >= 16 && b < 24) song.Play(sawLead, bridge[b - 16], step, 0.28f, -0.1f, leadBus);
+    if (b >= 8 && b < 16) song.Play(lead, theme[b - 8], step, 0.4f, 0.1f, leadBus);
+    if (b >= 16 && b < 24) song.Play(sawLead, bridge[b - 16], step, 0.36f, -0.1f, leadBus);
     if (b >= 24) {
-      song.Play(lead, theme[b - 24], step, 0.3f, 0.1f, leadBus);
-      song.Play(lead, theme[b - 24], step, 0.1f, -0.5f, leadBus, 0.85f, -12);
+      song.Play(lead, theme[b - 24], step, 0.4f, 0.2f, leadBus);
+      song.Play(lead, theme[b - 24], step, 0.14f, -0.5f, leadBus, 0.85f, -12);
     }
 
     // Drums.
@@ -236,7 +236,7 @@ Sound MakeMatchMusic() {
     else
       song.Drum(b % 4 == 3 ? "....X.......X.xo" : "....X.......X...", b, kSnare(0.8f), 0.5f, 0.05f, drumBus);
     if (b >= 16 && b < 24) song.Drum("....x.......x...", b, kClap, 0.35f, -0.1f, drumBus);
-    song.Drum("o.x.o.x.o.x.o.x.", b, kHat(false), 0.22f, 0.3f, drumBus);
+    song.Drum("o.x.o.x.o.x.o.x.", b, kHat(false), 0.22f, 0.4f, drumBus);
     if (b % 2 == 1 && !last) song.Drum("..............x.", b, kHat(true), 0.18f, -0.3f, drumBus);
   }
   return song.Master("music/pong.ogg", 3, 0.35f, 0.6f, 1.0f, 1.3f);
