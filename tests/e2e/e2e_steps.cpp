@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL_ttf.h>
+
 #include <algorithm>
+#include <cmath>
 
 namespace e2e {
 
@@ -20,17 +23,23 @@ Session::Session(const std::string& name, GameOptions options) {
   }
 }
 
-bool WaitForMenu(Game& game, Image* shot, double timeoutSeconds) {
+bool WaitForShot(Game& game, const std::string& name, Image* shot, const std::function<bool(const Image&)>& pred,
+                 double timeoutSeconds, double intervalSeconds) {
   double end = NowSeconds() + timeoutSeconds;
   while (NowSeconds() < end) {
-    if (!game.Shot("menu", shot)) return false;
-    // Fully faded in: the red text is bright.
-    if (shot->Count({200, 150, 600, 450}, [](Rgb p) { return p.r >= 200 && p.g < 60 && p.b < 60; }) > 800) {
-      return true;
-    }
-    SleepSeconds(0.1);
+    if (!game.Shot(name, shot)) return false;
+    if (pred(*shot)) return true;
+    SleepSeconds(intervalSeconds);
   }
   return false;
+}
+
+bool WaitForMenu(Game& game, Image* shot, double timeoutSeconds) {
+  // Fully faded in: the red text is bright, and nothing of a match is left.
+  return WaitForShot(game, "menu", shot, [](const Image& s) {
+    return s.Count({200, 150, 600, 450}, [](Rgb p) { return p.r >= 200 && p.g < 60 && p.b < 60; }) > 800 &&
+           s.Count({0, 0, 800, 150}, [](Rgb p) { return !IsBlack(p); }) == 0;
+  }, timeoutSeconds);
 }
 
 std::vector<TextLine> RedLines(const Image& shot, const Box& box) {
@@ -103,6 +112,106 @@ void ExpectSoundAfter(const Recording& rec, const std::string& file, double t) {
   // well under 0.1.
   EXPECT_GT(after, 0.3) << file << " is not heard after the key at " << t << " s";
   EXPECT_GT(after, 3 * before) << file << " is heard before the key at " << t << " s";
+}
+
+const Image& Background() {
+  static Image bg;
+  static bool loaded = bg.Load(BuildDir() + "/Info/bg.png");
+  (void)loaded;
+  return bg;
+}
+
+int BackgroundPixels(const Image& shot, const Box& box) {
+  const Image& bg = Background();
+  if (bg.Width() < 800 || bg.Height() < 600) return 0;
+  int n = 0;
+  for (int y = std::max(0, box.y0); y < std::min(600, box.y1); ++y) {
+    for (int x = std::max(0, box.x0); x < std::min(800, box.x1); ++x) {
+      Rgb a = shot.At(x, y), b = bg.At(x, y);
+      if (std::abs(a.r - b.r) <= 10 && std::abs(a.g - b.g) <= 10 && std::abs(a.b - b.b) <= 10) ++n;
+    }
+  }
+  return n;
+}
+
+void ExpectMatchScreen(const Image& shot) {
+  ASSERT_EQ(shot.Width(), 800);
+  ASSERT_EQ(shot.Height(), 600);
+  ASSERT_GE(Background().Width(), 800) << "cannot read Info/bg.png";
+  auto notBlack = [](Rgb p) { return !IsBlack(p); };
+  // The bands: black but for the goal marks on the top one.
+  int marks = shot.Count({40, 24, 90, 40}, notBlack) + shot.Count({710, 24, 760, 40}, notBlack);
+  EXPECT_EQ(shot.Count({0, 0, 800, 50}, notBlack) - marks, 0) << "the top band is not black";
+  EXPECT_EQ(shot.Count({0, 550, 800, 600}, notBlack), 0) << "the bottom band is not black";
+  // The field shows the background picture, but for the few moving things.
+  int field = 800 * 500;
+  EXPECT_GT(BackgroundPixels(shot, {0, 50, 800, 550}), field * 9 / 10) << "the background is not drawn 1:1";
+  // A bright paddle on each side, covering the background there.
+  auto bright = [](Rgb p) { return std::max({p.r, p.g, p.b}) >= 180; };
+  EXPECT_GT(shot.Count({25, 50, 42, 550}, bright), 400) << "no left paddle at x 33";
+  EXPECT_GT(shot.Count({759, 50, 776, 550}, bright), 400) << "no right paddle at x 767";
+}
+
+std::optional<std::pair<double, double>> FindPuck(const Image& shot) {
+  const Image& bg = Background();
+  if (bg.Width() < 800) return std::nullopt;
+  double sx = 0, sy = 0;
+  int n = 0, x0 = 800, x1 = 0, y0 = 600, y1 = 0;
+  for (int y = 50; y < 550; ++y) {
+    for (int x = 44; x < 756; ++x) {
+      Rgb p = shot.At(x, y), b = bg.At(x, y);
+      bool warm = p.r >= 200 && p.g >= 110 && p.b <= p.g;
+      bool changed = std::abs(p.r - b.r) + std::abs(p.g - b.g) + std::abs(p.b - b.b) > 90;
+      if (!warm || !changed) continue;
+      sx += x;
+      sy += y;
+      ++n;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  }
+  if (n < 12 || x1 - x0 > 24 || y1 - y0 > 24) return std::nullopt;
+  return std::make_pair(sx / n, sy / n);
+}
+
+int GoalMarks(const Image& shot, bool rightSide) {
+  int n = 0;
+  for (int i = 0; i < 8; ++i) {
+    int x = rightSide ? 750 - 12 * i : 50 + 12 * i;
+    if (x < 0 || x >= 800) break;
+    if (shot.Count({x - 2, 30, x + 3, 35}, [](Rgb p) { return std::max({p.r, p.g, p.b}) >= 120; }) >= 10) ++n;
+  }
+  return n;
+}
+
+bool IsYellow(Rgb p) { return p.r >= 200 && p.g >= 200 && p.b <= 80; }
+bool IsWhite(Rgb p) { return p.r >= 200 && p.g >= 200 && p.b >= 200; }
+
+int InkWidth(const std::string& text) {
+  if (!TTF_WasInit() && TTF_Init() != 0) return -1;
+  TTF_Font* font = TTF_OpenFont((BuildDir() + "/Info/fonts/kosmos.otf").c_str(), 56);
+  if (!font) return -1;
+  SDL_Color white{255, 255, 255, 255};
+  SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), white);
+  TTF_CloseFont(font);
+  if (!s) return -1;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(s);
+  if (!rgba) return -1;
+  int left = rgba->w, right = -1;
+  for (int y = 0; y < rgba->h; ++y) {
+    const auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+    for (int x = 0; x < rgba->w; ++x) {
+      if (row[4 * x + 3] >= 128) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  }
+  SDL_FreeSurface(rgba);
+  return right >= left ? right - left + 1 : 0;
 }
 
 }  // namespace e2e

@@ -1,7 +1,10 @@
 // Steps and checks shared by the end-to-end tests, with gtest assertions.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "e2e_support.h"
@@ -24,6 +27,10 @@ class Session {
   std::unique_ptr<Game> game_;
 };
 
+// Takes pictures named `name` until pred holds for one (true) or the time
+// is up (false).
+bool WaitForShot(Game& game, const std::string& name, Image* shot, const std::function<bool(const Image&)>& pred,
+                 double timeoutSeconds, double intervalSeconds = 0.1);
 // Takes pictures until the title menu's three red lines have faded in.
 bool WaitForMenu(Game& game, Image* shot, double timeoutSeconds = 8.0);
 // Red lines of text on a black window: the rows of red pixels in the middle.
@@ -37,5 +44,24 @@ void ExpectTitleMenu(const Image& shot);
 // The sound file Info/<file> of the build plays within a moment after t
 // (seconds into the recording) and not in the half second before it.
 void ExpectSoundAfter(const Recording& rec, const std::string& file, double t);
+
+// The match's background picture, Info/bg.png of the build.
+const Image& Background();
+// Pixels of box that show the background picture unchanged.
+int BackgroundPixels(const Image& shot, const Box& box);
+// The match screen: the background 1:1 between black wall bands at y 0..50
+// and 550..600, a paddle at x 33 and one at x 767.
+void ExpectMatchScreen(const Image& shot);
+// The puck's centre: the bright warm pixels over the field that the
+// background does not have; nothing when there is no single such spot.
+std::optional<std::pair<double, double>> FindPuck(const Image& shot);
+// Goal marks shown on the top band for the left (from x 50 rightwards) or
+// the right side (from x 750 leftwards).
+int GoalMarks(const Image& shot, bool rightSide);
+// Pixels of a box near opaque yellow (the high-score titles) or white.
+bool IsYellow(Rgb p);
+bool IsWhite(Rgb p);
+// Ink width of text in the game's menu font, as SDL_ttf draws it.
+int InkWidth(const std::string& text);
 
 }  // namespace e2e

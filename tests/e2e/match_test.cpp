@@ -1,0 +1,168 @@
+// A whole match as a player sees it: the field, the music, the computer's
+// four goals, the handle typed into a fresh table, the "Play Again" dialog,
+// the high-scores list and the INI file that keeps the handle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "e2e_steps.h"
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+// The value of key in [section] of a plain INI text; nothing when absent.
+std::optional<std::string> IniValue(const std::string& text, const std::string& section, const std::string& key) {
+  std::istringstream in(text);
+  std::string line, current;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      current = line.substr(1, line.size() - 2);
+    } else if (current == section && line.compare(0, key.size() + 1, key + "=") == 0) {
+      return line.substr(key.size() + 1);
+    }
+  }
+  return std::nullopt;
+}
+
+// Black, or yellow, white or red text blended with black at its edges.
+bool OnPanelPalette(Rgb p) {
+  int hi = std::max({p.r, p.g, p.b}), lo = std::min({p.r, p.g, p.b});
+  if (hi <= 40) return true;
+  bool grey = hi - lo <= 24;
+  bool red = p.g <= p.r / 4 + 12 && p.b <= p.r / 4 + 12;
+  bool yellow = std::abs(p.r - p.g) <= 24 && p.b <= p.r / 3 + 12;
+  return grey || red || yellow;
+}
+
+bool ShowsHandleEntry(const Image& s) { return s.Count({200, 160, 600, 210}, IsYellow) > 300; }
+bool ShowsDialog(const Image& s) {
+  return s.Count({300, 290, 500, 322}, IsWhite) > 200 && s.Count({200, 160, 600, 210}, IsYellow) == 0;
+}
+
+TEST(Match, ComputerWinsHandleIsStoredAndListed) {
+  Session s("Match.ComputerWinsHandleIsStoredAndListed");
+  ASSERT_TRUE(s.Ready()) << s.Error();
+  Game& game = s.game();
+  Image shot;
+  ASSERT_TRUE(WaitForMenu(game, &shot));
+  SleepSeconds(1.2);
+  ASSERT_TRUE(game.Press("Return"));  // "Play" has the focus
+
+  // The match opens one second later, when the buttons have faded out.
+  ASSERT_TRUE(WaitForShot(game, "match", &shot, [](const Image& i) {
+    return BackgroundPixels(i, {0, 50, 800, 550}) > 300000;
+  }, 6.0)) << "no match screen";
+  const double matchStart = NowSeconds();
+  const double musicFrom = game.AudioSeconds();
+  ExpectMatchScreen(shot);
+  EXPECT_EQ(GoalMarks(shot, false), 0);
+  EXPECT_EQ(GoalMarks(shot, true), 0);
+
+  // The human does nothing; the computer scores four goals, and a fresh
+  // table takes any score, so the handle entry follows.
+  int rightGoals = 0;
+  std::vector<double> goalTimes;
+  bool entry = false;
+  while (!entry && NowSeconds() - matchStart < 240.0) {
+    SleepSeconds(0.5);
+    ASSERT_TRUE(game.Shot("rally", &shot));
+    entry = ShowsHandleEntry(shot);
+    int goals = GoalMarks(shot, true);
+    if (goals > rightGoals) {
+      goalTimes.push_back(NowSeconds() - matchStart);
+      rightGoals = goals;
+    }
+    ASSERT_EQ(GoalMarks(shot, false), 0) << "the idle human scored";
+  }
+  for (double t : goalTimes) std::printf("computer's goal seen %.1f s into the match\n", t);
+  std::printf("handle entry %.1f s into the match\n", NowSeconds() - matchStart);
+  ASSERT_TRUE(entry) << "no handle entry within 240 s";
+  ASSERT_TRUE(game.Shot("handle-entry", &shot));
+  EXPECT_EQ(GoalMarks(shot, true), 4);
+  EXPECT_EQ(GoalMarks(shot, false), 0);
+  // The panel over the background: "High Score", the score in red, "Enter
+  // Your Handle" in white, the default handle in red.
+  EXPECT_EQ(shot.Count({200, 150, 600, 450}, [](Rgb p) { return !OnPanelPalette(p); }), 0)
+      << "the panel shows more than yellow, white and red text on black";
+  EXPECT_GT(shot.Count({200, 205, 600, 270}, IsRed), 150) << "no score";
+  EXPECT_GT(shot.Count({200, 305, 600, 345}, IsWhite), 300) << "no \"Enter Your Handle\"";
+  EXPECT_GT(shot.Count({200, 345, 600, 410}, IsRed), 300) << "no handle";
+
+  // The match music played under all this.
+  {
+    Recording rec;
+    ASSERT_TRUE(rec.Load(game.WavPath()));
+    EXPECT_GT(rec.Rms(musicFrom, musicFrom + 3.0), 0.01) << "the match is silent";
+  }
+
+  // Clear "Tavorin", type a handle with characters that matter to an INI
+  // file and to a format string; the eleventh character is refused.
+  for (int i = 0; i < 7; ++i) ASSERT_TRUE(game.Press("BackSpace", 0.04));
+  SleepSeconds(0.3);
+  ASSERT_TRUE(game.Shot("handle-cleared", &shot));
+  EXPECT_EQ(shot.Count({200, 345, 600, 410}, IsRed), 0) << "Backspace did not clear the handle";
+  const std::string handle = "Ab %=;[]zY";
+  ASSERT_TRUE(game.Type(handle + "Q"));
+  SleepSeconds(0.3);
+  ASSERT_TRUE(game.Shot("handle-typed", &shot));
+  std::vector<TextLine> typed = RedLines(shot, {200, 345, 600, 450});
+  ASSERT_EQ(typed.size(), 1u);
+  ASSERT_TRUE(game.Press("Return"));
+
+  // The "Play Again" dialog, the handle and the score above it.
+  ASSERT_TRUE(WaitForShot(game, "dialog", &shot, ShowsDialog, 4.0)) << "no \"Play Again\" dialog";
+  EXPECT_GT(shot.Count({200, 240, 379, 290}, [](Rgb p) { return !IsBlack(p); }), 100) << "no handle left of x 378";
+  EXPECT_GT(shot.Count({420, 240, 600, 290}, [](Rgb p) { return !IsBlack(p); }), 100) << "no score right of x 420";
+  EXPECT_EQ(GoalMarks(shot, true), 4);
+
+  // The table is stored as typed, before "No" is chosen.
+  const std::string ini = ReadFile(game.IniPath());
+  EXPECT_EQ(IniValue(ini, "High_Scores_Names", "1"), handle) << ini;
+  EXPECT_EQ(IniValue(ini, "High_Scores_Names", "2"), "ERROR") << ini;
+  EXPECT_EQ(IniValue(ini, "High_Scores_Names", "3"), "ERROR") << ini;
+  EXPECT_EQ(IniValue(ini, "High_Scores_Points", "2"), "0") << ini;
+  std::optional<std::string> points = IniValue(ini, "High_Scores_Points", "1");
+  ASSERT_TRUE(points.has_value()) << ini;
+  EXPECT_GE(std::stoi(*points), 0);
+
+  // "No": Right moves the focus to it, Enter chooses; back to the menu.
+  SleepSeconds(1.2);  // the buttons fade in first
+  ASSERT_TRUE(game.Press("Right"));
+  SleepSeconds(0.2);
+  ASSERT_TRUE(game.Press("Return"));
+  ASSERT_TRUE(WaitForMenu(game, &shot, 6.0)) << "\"No\" did not lead back to the title menu";
+  ExpectTitleMenu(shot);
+
+  // "High Scores" lists the handle on row 1 and two "ERROR" rows below.
+  SleepSeconds(1.2);
+  ASSERT_TRUE(game.Press("Down"));
+  SleepSeconds(0.2);
+  ASSERT_TRUE(game.Press("Return"));
+  ASSERT_TRUE(WaitForShot(game, "high-scores", &shot, [](const Image& i) {
+    return i.Count({200, 200, 600, 260}, IsYellow) > 300;
+  }, 4.0)) << "no high-scores screen";
+  std::vector<TextLine> names = RedLines(shot, {0, 250, 400, 600});
+  ASSERT_EQ(names.size(), 3u) << "three rows of names";
+  for (const TextLine& l : names) EXPECT_NEAR(l.right, 375, 3) << "names end at x 375";
+  // Row 1 is the typed handle, drawn literally: its width against "ERROR"
+  // is the one the font gives the two texts.
+  double shown = double(names[0].right - names[0].left + 1) / (names[1].right - names[1].left + 1);
+  double expected = double(InkWidth(handle)) / InkWidth("ERROR");
+  EXPECT_NEAR(shown, expected, 0.06 * expected) << "row 1 does not show \"" << handle << "\"";
+  EXPECT_EQ(names[1].right - names[1].left, names[2].right - names[2].left) << "rows 2 and 3 both read ERROR";
+
+  // Any key returns to the menu, Escape ends the game.
+  ASSERT_TRUE(game.Press("x"));
+  ASSERT_TRUE(WaitForMenu(game, &shot, 4.0));
+  ASSERT_TRUE(game.Press("Escape", 0.1));
+  std::optional<int> code = game.WaitExit(5.0);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0);
+  EXPECT_EQ(ReadFile(game.IniPath()), ini) << "leaving the high scores rewrote the table";
+}
+
+}  // namespace
+}  // namespace e2e
