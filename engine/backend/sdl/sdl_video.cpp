@@ -106,9 +106,15 @@ bool SdlVideo::Open(const VideoSettings& settings, std::string* error) {
   SDL_GetWindowPosition(window_, &windowedRect_.x, &windowedRect_.y);
   SDL_GetWindowSize(window_, &windowedRect_.w, &windowedRect_.h);
   if (!settings.windowed) CoverDisplay();
+  // The software renderer presents through the video driver's own window
+  // framebuffer, not through a second, GL-backed renderer SDL would
+  // otherwise put underneath it.
+  bool software = (wanted && std::strcmp(wanted, "software") == 0) || (index >= 0 && index == FindRenderDriver("software"));
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   renderer_ = SDL_CreateRenderer(window_, index, flags);
   if (!renderer_) {
     if (log_) log_(std::string("Renderer could not start (") + SDL_GetError() + "); trying the software renderer");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, FindRenderDriver("software"), flags);
   }
   if (!renderer_) {
