@@ -160,6 +160,9 @@ bool EngineImpl::System_Initiate() {
       log_.Write("Audio: none (no OpenAL device could be opened), playing silently");
       audio_ = audio::MakeSilentBackend();
       audio_->Open();
+      // From here on HGE_USESOUND reads false: loaders then know the sound
+      // is off and do not report every file as failed.
+      useSound_ = false;
     }
   }
   initTime_ = video_->Now();
@@ -569,7 +572,7 @@ HEFFECT EngineImpl::Effect_Load(const char* filename) {
   if (audio_ && !name.empty()) {
     std::string path = Resource_MakePath(filename);
     e = audio_->LoadEffect(path);
-    if (!e) log_.Write("Sound effect not loaded: " + path);
+    if (!e && useSound_) log_.Write("Sound effect not loaded: " + path);
   }
   if (headless_ && e) effectNames_[e] = name;
   Record({"Effect_Load", e, 0, 0, 0.0f, false, 0, name});
@@ -603,7 +606,7 @@ HSTREAM EngineImpl::Stream_Load(const char* filename) {
   if (audio_ && !name.empty()) {
     std::string path = Resource_MakePath(filename);
     s = audio_->LoadStream(path);
-    if (!s) log_.Write("Music stream not loaded: " + path);
+    if (!s && useSound_) log_.Write("Music stream not loaded: " + path);
   }
   if (headless_ && s) streamNames_[s] = name;
   Record({"Stream_Load", s, 0, 0, 0.0f, false, 0, name});

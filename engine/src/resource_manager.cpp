@@ -160,7 +160,8 @@ std::uint32_t LoadSound(HGE* hge, const std::string& path, bool stream) {
     return 0;
   }
   const std::uint32_t h = stream ? hge->Stream_Load(path.c_str()) : hge->Effect_Load(path.c_str());
-  if (h == 0) zorva::LogOnce(hge, std::string(stream ? "cannot load stream: " : "cannot load sound: ") + path);
+  // With the sound off every load gives 0; the engine has said so once.
+  if (h == 0 && hge->System_GetState(HGE_USESOUND)) zorva::LogOnce(hge, std::string(stream ? "cannot load stream: " : "cannot load sound: ") + path);
   return h;
 }
 
