@@ -214,4 +214,22 @@ int InkWidth(const std::string& text) {
   return right >= left ? right - left + 1 : 0;
 }
 
+bool StartMatch(Game& game, Image* shot) {
+  if (!WaitForMenu(game, shot)) return false;
+  SleepSeconds(1.2);  // the buttons take no keys while they fade in
+  if (!game.Press("Return")) return false;  // "Play" has the focus
+  return WaitForShot(game, "match", shot, [](const Image& i) {
+    return BackgroundPixels(i, {0, 50, 800, 550}) > 300000;
+  }, 6.0);
+}
+
+std::optional<std::pair<double, double>> WaitForRally(Game& game, Image* shot, double timeoutSeconds) {
+  std::optional<std::pair<double, double>> puck;
+  WaitForShot(game, "rally", shot, [&](const Image& i) {
+    puck = FindPuck(i);
+    return puck && std::hypot(puck->first - 400.0, puck->second - 300.0) > 4.0;
+  }, timeoutSeconds, 0.02);
+  return puck && std::hypot(puck->first - 400.0, puck->second - 300.0) > 4.0 ? puck : std::nullopt;
+}
+
 }  // namespace e2e

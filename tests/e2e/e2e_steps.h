@@ -61,6 +61,11 @@ int GoalMarks(const Image& shot, bool rightSide);
 // Pixels of a box near opaque yellow (the high-score titles) or white.
 bool IsYellow(Rgb p);
 bool IsWhite(Rgb p);
+// From the title menu: waits for its buttons, chooses "Play" and waits for
+// the match screen.
+bool StartMatch(Game& game, Image* shot);
+// Waits for the rally: the puck has left the serve spot. Its position then.
+std::optional<std::pair<double, double>> WaitForRally(Game& game, Image* shot, double timeoutSeconds = 6.0);
 // Ink width of text in the game's menu font, as SDL_ttf draws it.
 int InkWidth(const std::string& text);
 

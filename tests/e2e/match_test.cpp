@@ -164,5 +164,27 @@ TEST(Match, ComputerWinsHandleIsStoredAndListed) {
   EXPECT_EQ(ReadFile(game.IniPath()), ini) << "leaving the high scores rewrote the table";
 }
 
+TEST(Match, EscapeInARallyEndsAtOnceAndKeepsTheTable) {
+  // A stored table in a hand-written file: comments and spacing that a
+  // rewrite would not keep.
+  const std::string ini =
+      "; kept by hand\n[High_Scores_Names]\n1 = Vell\n2=Ossa\n3=Mirk\n\n"
+      "[High_Scores_Points]\n1=90000\n2=45000\n3=100\n";
+  GameOptions options;
+  options.ini = ini;
+  Session s("Match.EscapeInARallyEndsAtOnceAndKeepsTheTable", options);
+  ASSERT_TRUE(s.Ready()) << s.Error();
+  Game& game = s.game();
+  Image shot;
+  ASSERT_TRUE(StartMatch(game, &shot)) << "no match screen";
+  ASSERT_TRUE(WaitForRally(game, &shot)) << "the rally did not start";
+  ASSERT_TRUE(game.KeyDown("Escape"));
+  std::optional<int> code = game.WaitExit(1.5);
+  game.KeyUp("Escape");
+  ASSERT_TRUE(code.has_value()) << "Escape did not end the game at once";
+  EXPECT_EQ(*code, 0);
+  EXPECT_EQ(ReadFile(game.IniPath()), ini);
+}
+
 }  // namespace
 }  // namespace e2e

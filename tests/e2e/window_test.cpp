@@ -1,0 +1,151 @@
+// The game's window on the desktop: F1 to full screen and back, and the
+// keyboard focus taken away and given back in the middle of a rally.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "e2e_steps.h"
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+// Width and height of an X window, from xdotool.
+std::pair<int, int> WindowSize(XServer& x, const std::string& id) {
+  CommandResult r = x.Client({"xdotool", "getwindowgeometry", "--shell", id});
+  int w = 0, h = 0;
+  std::istringstream in(r.out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("WIDTH=", 0) == 0) w = std::stoi(line.substr(6));
+    if (line.rfind("HEIGHT=", 0) == 0) h = std::stoi(line.substr(7));
+  }
+  return {w, h};
+}
+
+bool WaitForSize(XServer& x, const std::string& id, int w, int h) {
+  double end = NowSeconds() + 5.0;
+  while (NowSeconds() < end) {
+    if (WindowSize(x, id) == std::make_pair(w, h)) return true;
+    SleepSeconds(0.05);
+  }
+  return false;
+}
+
+int PixelsChanged(const Image& a, const Image& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return a.Width() * a.Height();
+  int changed = 0;
+  for (int y = 0; y < a.Height(); ++y) {
+    for (int x = 0; x < a.Width(); ++x) {
+      Rgb p = a.At(x, y), q = b.At(x, y);
+      if (p.r != q.r || p.g != q.g || p.b != q.b) ++changed;
+    }
+  }
+  return changed;
+}
+
+// The match picture scaled up to a bigger window: black bands above and
+// below the field, the background picture in between.
+void ExpectScaledMatchScreen(const Image& shot) {
+  const Image& bg = Background();
+  ASSERT_GE(bg.Width(), 800);
+  double scale = std::min(shot.Width() / 800.0, shot.Height() / 600.0);
+  double left = (shot.Width() - 800 * scale) / 2, top = (shot.Height() - 600 * scale) / 2;
+  int close = 0, total = 0;
+  for (int y = 60; y < 540; y += 2) {
+    for (int x = 10; x < 790; x += 2) {
+      Rgb p = shot.At(int(left + (x + 0.5) * scale), int(top + (y + 0.5) * scale));
+      Rgb b = bg.At(x, y);
+      ++total;
+      if (std::abs(p.r - b.r) <= 24 && std::abs(p.g - b.g) <= 24 && std::abs(p.b - b.b) <= 24) ++close;
+    }
+  }
+  EXPECT_GT(close, total * 8 / 10) << "the field does not show the background, scaled";
+  auto notBlack = [](Rgb p) { return !IsBlack(p); };
+  int bandTop = int(top + 50 * scale) - 2, bandBottom = int(top + 550 * scale) + 2;
+  // The top band may hold goal marks at its middle height only.
+  EXPECT_EQ(shot.Count({0, 0, shot.Width(), int(top + 20 * scale)}, notBlack), 0);
+  EXPECT_EQ(shot.Count({0, int(top + 44 * scale), shot.Width(), bandTop}, notBlack), 0);
+  EXPECT_EQ(shot.Count({0, bandBottom, shot.Width(), shot.Height()}, notBlack), 0);
+}
+
+TEST(Window, F1ToFullScreenAndBack) {
+  Session s("Window.F1ToFullScreenAndBack");
+  ASSERT_TRUE(s.Ready()) << s.Error();
+  Game& game = s.game();
+  Image shot;
+  ASSERT_TRUE(StartMatch(game, &shot)) << "no match screen";
+  ASSERT_EQ(WindowSize(s.x(), game.Window()), std::make_pair(800, 600));
+
+  ASSERT_TRUE(game.Press("F1"));
+  ASSERT_TRUE(WaitForSize(s.x(), game.Window(), 1024, 768)) << "F1 did not cover the 1024 x 768 screen";
+  SleepSeconds(0.3);
+  ASSERT_TRUE(game.Shot("full-screen", &shot));
+  ASSERT_EQ(shot.Width(), 1024);
+  ExpectScaledMatchScreen(shot);
+
+  ASSERT_TRUE(game.Press("F1"));
+  ASSERT_TRUE(WaitForSize(s.x(), game.Window(), 800, 600)) << "the second F1 did not bring the window back";
+  SleepSeconds(0.3);
+  ASSERT_TRUE(game.Shot("windowed-again", &shot));
+  ExpectMatchScreen(shot);
+
+  ASSERT_TRUE(game.Press("Escape", 0.1));
+  std::optional<int> code = game.WaitExit(5.0);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0);
+}
+
+TEST(Window, FocusLostAndRegainedWithoutAJump) {
+  Session s("Window.FocusLostAndRegainedWithoutAJump");
+  ASSERT_TRUE(s.Ready()) << s.Error();
+  Game& game = s.game();
+  Image shot;
+  ASSERT_TRUE(StartMatch(game, &shot)) << "no match screen";
+  // Another window to give the focus to.
+  Process other = Process::Start({"xmessage", "-name", "zorva-e2e-other", "-geometry", "+0+0", "other window"},
+                                 {{"DISPLAY", s.x().Display()}}, game.Artifacts() + "/xmessage.txt");
+  std::string otherId;
+  for (int i = 0; i < 100 && otherId.empty(); ++i) {
+    std::istringstream ids(s.x().Client({"xdotool", "search", "--onlyvisible", "--classname", "zorva-e2e-other"}).out);
+    ids >> otherId;
+    if (otherId.empty()) SleepSeconds(0.05);
+  }
+  ASSERT_FALSE(otherId.empty()) << "the other window did not show up";
+
+  // Early in the rally, far from either goal.
+  ASSERT_TRUE(WaitForRally(game, &shot)) << "the rally did not start";
+  ASSERT_EQ(s.x().Client({"xdotool", "windowfocus", "--sync", otherId}).exitCode, 0);
+  SleepSeconds(0.2);
+  Image away1, away2, back;
+  ASSERT_TRUE(game.Shot("away-1", &away1));
+  auto puckAway = FindPuck(away1);
+  ASSERT_TRUE(puckAway) << "no puck while the focus is away";
+  SleepSeconds(2.0);
+  ASSERT_TRUE(game.Shot("away-2", &away2));
+  EXPECT_EQ(PixelsChanged(away1, away2), 0) << "the game went on while it lacked the focus";
+
+  ASSERT_EQ(s.x().Client({"xdotool", "windowfocus", "--sync", game.Window()}).exitCode, 0);
+  ASSERT_TRUE(game.Shot("back", &back));
+  auto puckBack = FindPuck(back);
+  ASSERT_TRUE(puckBack) << "no puck after the focus came back";
+  double moved = std::hypot(puckBack->first - puckAway->first, puckBack->second - puckAway->second);
+  std::printf("puck moved %.1f px from before the focus loss to just after its return\n", moved);
+  // Two seconds away would carry the puck 400 px or more; the moment
+  // between the focus coming back and the picture is worth much less.
+  EXPECT_LT(moved, 150.0) << "the puck jumped when the focus came back";
+
+  // And the game runs again.
+  ASSERT_TRUE(WaitForShot(game, "running-again", &shot, [&](const Image& i) {
+    return PixelsChanged(i, back) > 50;
+  }, 3.0)) << "the game did not go on after the focus came back";
+
+  ASSERT_TRUE(game.Press("Escape", 0.1));
+  std::optional<int> code = game.WaitExit(5.0);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0);
+}
+
+}  // namespace
+}  // namespace e2e
