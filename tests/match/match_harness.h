@@ -61,7 +61,10 @@ class EngineTest : public ::testing::Test {
     lungeArmed = false;
   }
 
-  void StartEngine(float delta = 0.01f, std::string dataDir = ZORVA_BUILD_DIR) {
+  // dataDir empty: a private copy of the build's Info/ (links to its files)
+  // without any INI file a game run may have left there.
+  void StartEngine(float delta = 0.01f, std::string dataDir = {}) {
+    if (dataDir.empty()) dataDir = PrivateDataDir();
     hgeHeadless::Options options;
     options.delta = delta;
     options.dataDir = std::move(dataDir);
@@ -79,6 +82,16 @@ class EngineTest : public ::testing::Test {
     StateManager::Instance().ResetForTests();
     if (hge != nullptr) ShutdownEngine();
     hgeHeadless::Disable();
+  }
+
+  std::string PrivateDataDir() {
+    namespace fs = std::filesystem;
+    const fs::path root = writeDir.path() / "data";
+    fs::create_directories(root / "Info");
+    for (const auto& entry : fs::directory_iterator(fs::path(ZORVA_BUILD_DIR) / "Info"))
+      if (entry.path().filename() != "Data.txt" && !fs::exists(root / "Info" / entry.path().filename()))
+        fs::create_symlink(entry.path(), root / "Info" / entry.path().filename());
+    return root.string();
   }
 
   static void Frames(int n) {

@@ -35,10 +35,10 @@ class MissingResourceTest : public EngineTest {
  protected:
   // A data directory whose Info/ holds the build's files and the given script.
   std::string DataDirWith(const std::string& script) {
-    const fs::path root = writeDir.path() / "data";
+    const fs::path root = writeDir.path() / "fixture";
     fs::create_directories(root / "Info");
     for (const auto& entry : fs::directory_iterator(fs::path(ZORVA_BUILD_DIR) / "Info"))
-      if (entry.path().filename() != "resources.txt")
+      if (entry.path().filename() != "resources.txt" && entry.path().filename() != "Data.txt")
         fs::create_symlink(entry.path(), root / "Info" / entry.path().filename());
     std::ofstream(root / "Info" / "resources.txt") << script;
     return root.string();
@@ -67,7 +67,7 @@ TEST_F(MissingResourceTest, NamesTheFirstMissingResource) {
     EXPECT_EQ(MatchState::FindMissingResource(), c.message) << c.kind << " " << c.name;
     ShutdownEngine();
     hgeHeadless::Disable();
-    fs::remove_all(writeDir.path() / "data");
+    fs::remove_all(writeDir.path() / "fixture");
   }
 }
 
