@@ -494,9 +494,7 @@ Game::~Game() {
   fs::remove_all(dir_, ec);
 }
 
-std::string Game::Start() {
-  dir_ = MakeTempDir("zorva-e2e");
-  if (dir_.empty()) return "no temp directory";
+std::string Game::CopyGame() {
   std::error_code ec;
   // A copy, not a link: the engine finds its data beside /proc/self/exe.
   fs::copy_file(BuildDir() + "/zorva", dir_ + "/zorva", ec);
@@ -518,6 +516,18 @@ std::string Game::Start() {
   }
   if (ec) return "cannot copy " + info.string() + ": " + ec.message();
   if (options_.ini) WriteFile(IniPath(), *options_.ini);
+  return {};
+}
+
+std::string Game::Start() {
+  dir_ = MakeTempDir("zorva-e2e");
+  if (dir_.empty()) return "no temp directory";
+  std::string binary = options_.binary;
+  if (binary.empty()) {
+    binary = dir_ + "/zorva";
+    std::string error = CopyGame();
+    if (!error.empty()) return error;
+  }
 
   std::map<std::string, std::string> env = {
       {"DISPLAY", x_.Display()},
@@ -535,7 +545,10 @@ std::string Game::Start() {
   } else {
     env["ALSOFT_DRIVERS"] = "null";
   }
-  process_ = Process::Start({dir_ + "/zorva"}, env, artifacts_ + "/game-output.txt", dir_);
+  for (const auto& [key, value] : options_.env) env[key] = value;
+  std::vector<std::string> argv = options_.wrapper;
+  argv.push_back(binary);
+  process_ = Process::Start(argv, env, artifacts_ + "/game-output.txt", dir_);
   return process_.Started() ? std::string() : "the game could not be started";
 }
 

@@ -143,6 +143,14 @@ struct GameOptions {
   // table).
   std::optional<std::string> ini;
   bool captureAudio = true;
+  // Runs this binary where it stands (an installed game) instead of a
+  // fresh copy of the build's.
+  std::string binary;
+  // Put before the binary on the command line (a wrapper that sets the
+  // stage, e.g. a private read-only mount).
+  std::vector<std::string> wrapper;
+  // More environment for the game; an empty value removes a variable.
+  std::map<std::string, std::string> env;
 };
 
 // One run of the game from a fresh copy of the binary and its Info/.
@@ -173,6 +181,8 @@ class Game {
   std::optional<int> WaitExit(double timeoutSeconds);
   bool Running() { return process_.Running(); }
 
+  // The run's own directory: the copy of the game, or (for an installed
+  // game) just its home directory and audio settings.
   const std::string& Dir() const { return dir_; }
   std::string IniPath() const { return dir_ + "/Info/Data.txt"; }
   std::string WavPath() const { return artifacts_ + "/audio.wav"; }
@@ -180,6 +190,8 @@ class Game {
   double AudioSeconds() const { return RecordedSeconds(WavPath()); }
 
  private:
+  std::string CopyGame();
+
   XServer& x_;
   std::string artifacts_;
   GameOptions options_;
