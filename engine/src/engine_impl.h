@@ -125,6 +125,9 @@ class EngineImpl final : public HGE, public InputSink {
   bool Suspended() const { return suspended_; }
   std::vector<std::string> LogLines() const { return log_.Lines(); }
   bool VideoOpen() const { return video_ != nullptr; }
+  // The window system in use, null before System_Initiate (benchmarks reach
+  // the SDL renderer through it).
+  VideoBackend* Video() { return video_.get(); }
 
   // The directory game paths resolve against, and the write directories.
   const std::string& DataDir() const { return dataDir_; }

@@ -72,6 +72,7 @@ bool QuadBatcher::JoinDown(Item& t, const Item& b) const {
 
 void QuadBatcher::Add(const hgeQuad& quad) {
   ++stats_.quadsIn;
+  if (record_) record_->push_back(quad);
   if (!items_.empty() && (quad.tex != tex_ || quad.blend != blend_)) Flush();
   tex_ = quad.tex;
   blend_ = quad.blend;

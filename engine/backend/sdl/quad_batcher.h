@@ -40,6 +40,10 @@ class QuadBatcher {
   const Stats& GetStats() const { return stats_; }
   void ResetStats() { stats_ = {}; }
 
+  // While set, every quad given to Add is also appended here, as given
+  // (benchmarks replay a frame with it).
+  void Record(std::vector<hgeQuad>* sink) { record_ = sink; }
+
  private:
   // An axis-aligned quad with one colour, or a general one (raw).
   struct Item {
@@ -63,6 +67,7 @@ class QuadBatcher {
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
   Stats stats_;
+  std::vector<hgeQuad>* record_ = nullptr;
 };
 
 }  // namespace zorva

@@ -343,6 +343,11 @@ void SdlVideo::FreeTexture(HTEXTURE tex) {
   textures_.erase(it);
 }
 
+SDL_Texture* SdlVideo::SdlTexture(HTEXTURE tex) const {
+  auto it = textures_.find(tex);
+  return it == textures_.end() ? nullptr : it->second.sdl;
+}
+
 int SdlVideo::TextureWidth(HTEXTURE tex) {
   auto it = textures_.find(tex);
   return it == textures_.end() ? 0 : it->second.w;

@@ -47,6 +47,7 @@ class SdlVideo final : public VideoBackend {
   SDL_Renderer* Renderer() { return renderer_; }
   SDL_Window* Window() { return window_; }
   QuadBatcher& Batcher() { return batcher_; }
+  SDL_Texture* SdlTexture(HTEXTURE tex) const;
   const std::string& DriverName() const { return driver_; }
   const std::string& RendererName() const { return rendererName_; }
 
