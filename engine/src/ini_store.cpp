@@ -278,15 +278,24 @@ void IniStore::Parse(const std::string& text) {
 
 std::string IniStore::Serialize() const {
   std::string out;
+  auto writeEntries = [&out](const Section& s) {
+    for (const Entry& e : s.entries) {
+      out += EncodeName(e.key, false);
+      out += '=';
+      out += EncodeValue(e.value);
+      out += '\n';
+    }
+  };
   for (const Section& s : sections_) {
-    if (!s.name.empty() || s.entries.empty()) continue;
-    for (const Entry& e : s.entries) out += EncodeName(e.key, false) + "=" + EncodeValue(e.value) + "\n";
+    if (s.name.empty()) writeEntries(s);
   }
   for (const Section& s : sections_) {
     if (s.name.empty()) continue;
-    if (!out.empty()) out += "\n";
-    out += "[" + EncodeName(s.name, true) + "]\n";
-    for (const Entry& e : s.entries) out += EncodeName(e.key, false) + "=" + EncodeValue(e.value) + "\n";
+    if (!out.empty()) out += '\n';
+    out += '[';
+    out += EncodeName(s.name, true);
+    out += "]\n";
+    writeEntries(s);
   }
   return out;
 }
