@@ -1,6 +1,8 @@
 #include "quad_batcher.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace zorva {
 
@@ -10,6 +12,8 @@ namespace {
 // (up to float rounding) are joined.
 constexpr float kPosEps = 1e-3f;
 constexpr float kTexEps = 1e-6f;
+// How many pending quads a new one may look back over for one it continues.
+constexpr std::size_t kLookBack = 4;
 
 bool Near(float a, float b, float eps) { return std::fabs(a - b) <= eps; }
 
@@ -17,6 +21,11 @@ bool Near(float a, float b, float eps) { return std::fabs(a - b) <= eps; }
 bool SameScale(float du1, float dx1, float du2, float dx2) {
   float a = du1 * dx2, b = du2 * dx1;
   return std::fabs(a - b) <= 1e-5f * std::max({std::fabs(a), std::fabs(b), 1e-6f});
+}
+
+template <typename T>
+bool Overlap(const T& a, const T& b) {
+  return a.x0 < b.x1 - kPosEps && b.x0 < a.x1 - kPosEps && a.y0 < b.y1 - kPosEps && b.y0 < a.y1 - kPosEps;
 }
 
 SDL_Color ToColor(DWORD c) {
@@ -70,6 +79,17 @@ bool QuadBatcher::JoinDown(Item& t, const Item& b) const {
   return true;
 }
 
+void QuadBatcher::Settle(std::size_t index) {
+  for (std::size_t k = index; k-- > 0 && index - k <= kLookBack;) {
+    if (JoinDown(items_[k], items_[index]) || JoinRight(items_[k], items_[index])) {
+      items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+      Settle(k);
+      return;
+    }
+    if (Overlap(items_[k], items_[index])) return;
+  }
+}
+
 void QuadBatcher::Add(const hgeQuad& quad) {
   ++stats_.quadsIn;
   if (record_) record_->push_back(quad);
@@ -79,12 +99,27 @@ void QuadBatcher::Add(const hgeQuad& quad) {
   Item item;
   if (!merging_ || !AsRect(quad, &item)) {
     item.rect = false;
-    for (int i = 0; i < 4; ++i) item.raw[i] = quad.v[i];
+    item.x0 = item.x1 = quad.v[0].x;
+    item.y0 = item.y1 = quad.v[0].y;
+    for (int i = 0; i < 4; ++i) {
+      item.raw[i] = quad.v[i];
+      item.x0 = std::min(item.x0, quad.v[i].x);
+      item.x1 = std::max(item.x1, quad.v[i].x);
+      item.y0 = std::min(item.y0, quad.v[i].y);
+      item.y1 = std::max(item.y1, quad.v[i].y);
+    }
   }
-  if (merging_ && !items_.empty()) {
-    if (JoinRight(items_.back(), item)) return;
-    // The row before this quad is complete: join it to the row above.
-    if (items_.size() >= 2 && JoinDown(items_[items_.size() - 2], items_.back())) items_.pop_back();
+  if (merging_ && item.rect) {
+    // The newest pending quads first; one overlapped in between ends the
+    // search, since joining would draw this quad before it.
+    const std::size_t n = items_.size();
+    for (std::size_t k = n; k-- > 0 && n - k <= kLookBack;) {
+      if (JoinRight(items_[k], item) || JoinDown(items_[k], item)) {
+        Settle(k);
+        return;
+      }
+      if (Overlap(items_[k], item)) break;
+    }
   }
   items_.push_back(item);
 }
@@ -106,7 +141,6 @@ void QuadBatcher::Emit(const Item& it) {
 
 void QuadBatcher::Flush() {
   if (items_.empty()) return;
-  if (merging_ && items_.size() >= 2 && JoinDown(items_[items_.size() - 2], items_.back())) items_.pop_back();
   vertices_.clear();
   indices_.clear();
   for (const Item& it : items_) Emit(it);

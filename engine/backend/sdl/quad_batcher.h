@@ -3,8 +3,10 @@
 // texture and blend share one submission. With merging on, quads that
 // continue one another exactly (axis-aligned, one colour, edge to edge,
 // texture coordinates running on at the same scale) are first joined into
-// one bigger quad: along a row, then rows that continue downwards. The
-// picture is the same as drawing each quad on its own.
+// one bigger quad: along a row, then rows that continue downwards. A quad
+// may also join one of the last few pending quads when nothing drawn in
+// between overlaps it, so two bands built block by block in turns still
+// become two quads. The picture is the same as drawing each quad on its own.
 #pragma once
 
 #include <SDL.h>
@@ -48,7 +50,7 @@ class QuadBatcher {
   // An axis-aligned quad with one colour, or a general one (raw).
   struct Item {
     bool rect = false;
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // a raw quad's bounding box
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
     DWORD col = 0;
     hgeVertex raw[4];
@@ -57,6 +59,9 @@ class QuadBatcher {
   static bool AsRect(const hgeQuad& quad, Item* out);
   bool JoinRight(Item& left, const Item& right) const;
   bool JoinDown(Item& top, const Item& bottom) const;
+  // After items_[index] grew: joins it to an earlier pending quad it now
+  // continues, if nothing in between overlaps it.
+  void Settle(std::size_t index);
   void Emit(const Item& item);
 
   SubmitFn submit_;
