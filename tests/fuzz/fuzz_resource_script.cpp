@@ -1,0 +1,148 @@
+// Fuzzes the resource script parser with arbitrary bytes. Beyond "no crash,
+// no sanitizer report" it checks what the parser promises: every block it
+// keeps is well formed, every error names a line of the file, the result
+// does not depend on anything but the text, and an error never spills past
+// its block: a correct block appended to any text loads, and the blocks the
+// text loaded on its own still load.
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "fuzz_check.h"
+#include "resource_script.h"
+
+namespace {
+
+const char* const kFile = "fuzz.txt";
+
+int CountLines(const std::string& text) {
+  int lines = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t nl = text.find('\n', start);
+    ++lines;
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+bool IsName(const std::string& s) {
+  if (s.empty()) return false;
+  for (unsigned char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return true;
+}
+
+// A value as the parser keeps it: one line, trimmed, comment stripped.
+bool IsCleanValue(const std::string& v) {
+  if (v.empty()) return false;
+  if (v.find_first_of("\n#;") != std::string::npos) return false;
+  const std::string blanks = " \t\r\f\v";
+  return blanks.find(v.front()) == std::string::npos && blanks.find(v.back()) == std::string::npos;
+}
+
+template <typename Map>
+void CheckCommon(const ResourceScript& s, const Map& map, const char* kind, int lines) {
+  for (const auto& [name, def] : map) {
+    FUZZ_CHECK(name == def.name);
+    FUZZ_CHECK(IsName(name));
+    FUZZ_CHECK_MSG(def.line >= 1 && def.line <= lines, "%s %s on line %d of %d", kind, name.c_str(), def.line, lines);
+    FUZZ_CHECK(s.Has(kind, name));
+  }
+}
+
+void CheckScript(const ResourceScript& s, int lines) {
+  CheckCommon(s, s.textures, "Texture", lines);
+  CheckCommon(s, s.sprites, "Sprite", lines);
+  CheckCommon(s, s.fonts, "Font", lines);
+  CheckCommon(s, s.sounds, "Sound", lines);
+  CheckCommon(s, s.streams, "Stream", lines);
+  CheckCommon(s, s.particles, "Particle", lines);
+  for (const auto& [name, t] : s.textures) FUZZ_CHECK(IsCleanValue(t.filename));
+  for (const auto& [name, d] : s.sounds) FUZZ_CHECK(IsCleanValue(d.filename));
+  for (const auto& [name, d] : s.streams) FUZZ_CHECK(IsCleanValue(d.filename));
+  for (const auto& [name, f] : s.fonts) {
+    FUZZ_CHECK(IsCleanValue(f.filename));
+    FUZZ_CHECK(f.size > 0);
+    FUZZ_CHECK(std::isfinite(f.tracking));
+  }
+  for (const auto& [name, sp] : s.sprites) {
+    FUZZ_CHECK(IsCleanValue(sp.texture));
+    for (float v : sp.rect) FUZZ_CHECK(std::isfinite(v));
+    FUZZ_CHECK(std::isfinite(sp.hotX) && std::isfinite(sp.hotY));
+  }
+  for (const auto& [name, p] : s.particles) {
+    FUZZ_CHECK(IsCleanValue(p.sprite));
+    const hgeParticleSystemInfo& i = p.info;
+    FUZZ_CHECK(i.nEmission >= 0);
+    FUZZ_CHECK(i.sprite == nullptr);
+    const float values[] = {i.fLifetime, i.fParticleLifeMin, i.fParticleLifeMax, i.fDirection, i.fSpread,
+                            i.fSpeedMin, i.fSpeedMax, i.fGravityMin, i.fGravityMax, i.fRadialAccelMin,
+                            i.fRadialAccelMax, i.fTangentialAccelMin, i.fTangentialAccelMax, i.fSizeStart,
+                            i.fSizeEnd, i.fSizeVar, i.fSpinStart, i.fSpinEnd, i.fSpinVar, i.fColorVar,
+                            i.fAlphaVar};
+    for (float v : values) FUZZ_CHECK(std::isfinite(v));
+    if (s.sprites.count(p.sprite) == 0) {
+      bool noted = false;
+      for (const std::string& e : s.errors) noted = noted || e.find("Particle " + name) != std::string::npos;
+      FUZZ_CHECK_MSG(noted, "particle %s with a missing sprite is not reported", name.c_str());
+    }
+  }
+  // "fuzz.txt:LINE: expected ..." with LINE a line of the text.
+  const std::string prefix = std::string(kFile) + ":";
+  for (const std::string& e : s.errors) {
+    FUZZ_CHECK(e.compare(0, prefix.size(), prefix) == 0);
+    std::size_t i = prefix.size();
+    long line = 0;
+    while (i < e.size() && e[i] >= '0' && e[i] <= '9' && line < 100000000) line = line * 10 + (e[i++] - '0');
+    FUZZ_CHECK_MSG(i > prefix.size() && i < e.size() && e[i] == ':', "%s", e.c_str());
+    FUZZ_CHECK_MSG(line >= 1 && line <= lines, "%s (of %d lines)", e.c_str(), lines);
+    FUZZ_CHECK(e.compare(i, 11, ": expected ") == 0);
+  }
+}
+
+// Name, line and kind of every block kept, as one comparable set.
+std::set<std::string> Kept(const ResourceScript& s) {
+  std::set<std::string> out;
+  auto add = [&](const char* kind, const auto& map) {
+    for (const auto& [name, def] : map) out.insert(std::string(kind) + " " + name + " @" + std::to_string(def.line));
+  };
+  add("Texture", s.textures);
+  add("Sprite", s.sprites);
+  add("Font", s.fonts);
+  add("Sound", s.sounds);
+  add("Stream", s.streams);
+  add("Particle", s.particles);
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const int lines = CountLines(text);
+  const ResourceScript first = ResourceScript::Parse(text, kFile);
+  CheckScript(first, lines);
+
+  const ResourceScript again = ResourceScript::Parse(text, kFile);
+  FUZZ_CHECK(again.errors == first.errors);
+  FUZZ_CHECK(Kept(again) == Kept(first));
+
+  // A correct block after the text: it loads, the text's blocks still load
+  // and nothing else does.
+  std::string probe = "Probe";
+  while (first.textures.count(probe) != 0) probe += "_";
+  const std::string appended = text + "\nTexture " + probe + " {\n filename = probe.png\n resgroup = 7\n}\n";
+  const ResourceScript more = ResourceScript::Parse(appended, kFile);
+  CheckScript(more, CountLines(appended));
+  auto it = more.textures.find(probe);
+  FUZZ_CHECK_MSG(it != more.textures.end(), "a correct block after the text did not load");
+  FUZZ_CHECK(it->second.filename == "probe.png" && it->second.group == 7);
+  std::set<std::string> expected = Kept(first);
+  const bool endsLine = text.empty() || text.back() == '\n';
+  expected.insert("Texture " + probe + " @" + std::to_string(lines + (endsLine ? 2 : 1)));
+  FUZZ_CHECK_MSG(Kept(more) == expected, "appending a correct block changed what loaded before it");
+  return 0;
+}
