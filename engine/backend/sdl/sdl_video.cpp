@@ -1,7 +1,13 @@
 #include "sdl_video.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "backend/sdl/key_map.h"
 #include "backend/sdl/x11_place.h"
@@ -39,6 +45,28 @@ int MouseKey(Uint8 button) {
     case SDL_BUTTON_MIDDLE: return HGEK_MBUTTON;
     default: return 0;
   }
+}
+
+// Milliseconds since the kernel started this process (exec, before the
+// dynamic loader), from /proc/self/stat; -1 when unknown. The start is
+// known to a clock tick (10 ms), rounded down, so this may read up to a tick
+// long.
+long MillisecondsSinceExec() {
+  std::ifstream in("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t close = stat.rfind(')');  // the command name may hold spaces
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  // Field 22 (starttime); fields 1 and 2 come before the name's end.
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  }
+  long ticks = sysconf(_SC_CLK_TCK);
+  timespec now{};
+  if (field.empty() || ticks <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
+  double start = std::stod(field) / static_cast<double>(ticks);
+  double elapsed = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - start;
+  return elapsed >= 0 ? static_cast<long>(elapsed * 1000.0) : -1;
 }
 
 }  // namespace
@@ -300,6 +328,11 @@ void SdlVideo::EndScene() {
   if (!renderer_) return;
   batcher_.Flush();
   SDL_RenderPresent(renderer_);
+  if (!presented_) {
+    presented_ = true;
+    long ms = MillisecondsSinceExec();
+    if (log_ && ms >= 0) log_("First frame presented after " + std::to_string(ms) + " ms");
+  }
 }
 
 void SdlVideo::Submit(HTEXTURE tex, int blend, const std::vector<SDL_Vertex>& vertices,

@@ -72,6 +72,7 @@ class SdlVideo final : public VideoBackend {
   std::map<HTEXTURE, Texture> textures_;
   HTEXTURE nextTexture_ = 1;
   QuadBatcher batcher_;
+  bool presented_ = false;  // the first frame's present is logged
   bool pendingKey_ = false;
   hgeInputEvent pending_{};
   double ticksPerSecond_ = 1;
