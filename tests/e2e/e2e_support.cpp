@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -259,7 +260,12 @@ std::string XServer::Start(const std::string& logDir) {
     number_ = n;
     double end = NowSeconds() + 10.0;
     while (NowSeconds() < end && server_.Running()) {
-      if (Client({"xdotool", "getdisplaygeometry"}, 5.0).exitCode == 0) return {};
+      // The display is ours only when the lock names our server: another
+      // test may have started one on the same number a moment before.
+      std::string owner = ReadFile(lock);
+      int pid = 0;
+      if (std::sscanf(owner.c_str(), "%d", &pid) == 1 && pid != server_.Pid()) break;
+      if (pid == server_.Pid() && Client({"xdotool", "getdisplaygeometry"}, 5.0).exitCode == 0) return {};
       SleepSeconds(0.05);
     }
     // Lost the race for this display to another server, or it died: next.
