@@ -51,10 +51,16 @@ bool IsDir(const std::string& path) {
 }
 }  // namespace
 
+// A data directory is one whose Info/ holds the resource script: a bare
+// Info/ made for the INI file beside an installed binary does not count.
 std::string DataDirFor(const std::string& exeDir) {
-  if (IsDir(Join(exeDir, "Info"))) return exeDir;
+  auto holdsData = [](const std::string& dir) {
+    struct stat st {};
+    return stat(Join(dir, "Info/resources.txt").c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  };
+  if (holdsData(exeDir)) return exeDir;
   std::string installed = Join(exeDir, "../share/zorva");
-  if (IsDir(Join(installed, "Info"))) return installed;
+  if (holdsData(installed)) return installed;
   return exeDir;
 }
 

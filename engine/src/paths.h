@@ -16,8 +16,8 @@ std::string DirName(const std::string& path);
 // unknown.
 std::string ExecutableDir();
 // The data directory for an executable directory: the directory itself when
-// it holds Info/, else <exe dir>/../share/zorva when that holds Info/ (the
-// installed layout), else the executable's directory.
+// it holds Info/resources.txt, else <exe dir>/../share/zorva when that does
+// (the installed layout), else the executable's directory.
 std::string DataDirFor(const std::string& exeDir);
 // $XDG_DATA_HOME/zorva, or $HOME/.local/share/zorva; empty when neither
 // variable is set.

@@ -83,9 +83,12 @@ TEST(Paths, WritesGoBesideTheGameOrFallBackKeepingTheSubPath) {
 
 TEST(Paths, DataDirIsBesideTheExecutableOrTheInstalledShare) {
   TestDir dir;
-  std::filesystem::create_directories(dir / "build/Info");
-  std::filesystem::create_directories(dir / "usr/bin");
-  std::filesystem::create_directories(dir / "usr/share/zorva/Info");
+  for (const char* info : {"build/Info", "usr/share/zorva/Info"}) {
+    std::filesystem::create_directories(dir / info);
+    std::ofstream(dir / (std::string(info) + "/resources.txt")) << "# script\n";
+  }
+  // An installed binary whose directory got an Info/ for the INI file only.
+  std::filesystem::create_directories(dir / "usr/bin/Info");
   std::filesystem::create_directories(dir / "bare");
   EXPECT_EQ(paths::DataDirFor(dir / "build"), dir / "build");
   EXPECT_EQ(std::filesystem::canonical(paths::DataDirFor(dir / "usr/bin")),

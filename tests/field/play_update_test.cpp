@@ -339,6 +339,7 @@ TEST_F(ArtifactHitTest, ArtifactsLeavingTheFieldGo) {
     auto* next = new Artifact(ArtifactKind::Red, 500, 300, 0.0f, 40.0f,
                               match->resources->GetParticleSystem("Artifact1"));
     const HCHANNEL channel = artifact->ambientChannel;
+    for (Artifact* left : match->artifacts) delete left;  // those the last case kept
     match->artifacts = {artifact, next};
     hgeHeadless::ClearSounds();
     match->UpdatePlay(0.01f);
