@@ -153,6 +153,15 @@ bool SdlVideo::Open(const VideoSettings& settings, std::string* error) {
   SDL_RendererInfo info;
   rendererName_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "unknown";
   SDL_RenderSetLogicalSize(renderer_, settings.width, settings.height);
+  // Controllers already plugged in arrive as added devices with the first
+  // events; without the subsystem the game goes on with the keyboard.
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+      ownsPads_ = true;
+    } else if (log_) {
+      log_(std::string("Game controllers unavailable: ") + SDL_GetError());
+    }
+  }
   SDL_ShowCursor(settings.hideMouse ? SDL_DISABLE : SDL_ENABLE);
   SDL_StartTextInput();
   ticksPerSecond_ = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -160,6 +169,11 @@ bool SdlVideo::Open(const VideoSettings& settings, std::string* error) {
 }
 
 void SdlVideo::Close() {
+  for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+  pads_.clear();
+  padKeys_ = PadKeys();
+  if (ownsPads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  ownsPads_ = false;
   for (auto& [id, t] : textures_) SDL_DestroyTexture(t.sdl);
   textures_.clear();
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -221,7 +235,52 @@ void SdlVideo::EmitPendingKey(InputSink& sink, int chr) {
   sink.OnEvent(pending_);
 }
 
+void SdlVideo::LogicalMouse(float* x, float* y) {
+  int mx = 0, my = 0;
+  SDL_GetMouseState(&mx, &my);
+  *x = 0;
+  *y = 0;
+  SDL_RenderWindowToLogical(renderer_, mx, my, x, y);
+}
+
+// The same event the keyboard's key gives: no character (SDL types no text
+// for Enter, Backspace, Pause or the arrows), the modifiers held, the mouse
+// position.
+void SdlVideo::EmitPadKey(InputSink& sink, int key, bool down, bool repeat) {
+  sink.OnKeyState(key, down);
+  hgeInputEvent ev;
+  ev.type = down ? INPUT_KEYDOWN : INPUT_KEYUP;
+  ev.key = key;
+  ev.flags = ModFlags(SDL_GetModState()) | (repeat ? HGEINP_REPEAT : 0);
+  LogicalMouse(&ev.x, &ev.y);
+  sink.OnEvent(ev);
+}
+
+void SdlVideo::OpenPad(int deviceIndex) {
+  SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  if (id < 0 || pads_.count(id)) return;
+  SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+  if (!pad) {
+    if (log_) log_(std::string("Game controller not opened: ") + SDL_GetError());
+    return;
+  }
+  pads_[id] = pad;
+  const char* name = SDL_GameControllerName(pad);
+  if (log_) log_(std::string("Game controller attached: ") + (name ? name : "unnamed"));
+}
+
+void SdlVideo::ClosePad(SDL_JoystickID id, InputSink& sink) {
+  auto it = pads_.find(id);
+  if (it == pads_.end()) return;
+  // Keys it held go up: a pulled cable leaves no key stuck down.
+  padKeys_.Removed(id, Now(), [&](int key, bool down, bool repeat) { EmitPadKey(sink, key, down, repeat); });
+  SDL_GameControllerClose(it->second);
+  pads_.erase(it);
+  if (log_) log_("Game controller removed");
+}
+
 void SdlVideo::PumpEvents(InputSink& sink) {
+  const PadKeys::EmitFn padKey = [&](int key, bool down, bool repeat) { EmitPadKey(sink, key, down, repeat); };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     // A key-down waits for the text it types, which SDL sends right after it.
@@ -264,6 +323,16 @@ void SdlVideo::PumpEvents(InputSink& sink) {
         }
         break;
       }
+      case SDL_CONTROLLERDEVICEADDED: OpenPad(e.cdevice.which); break;
+      case SDL_CONTROLLERDEVICEREMOVED: ClosePad(e.cdevice.which, sink); break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        if (pads_.count(e.cbutton.which))
+          padKeys_.Button(e.cbutton.which, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN, Now(), padKey);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (pads_.count(e.caxis.which)) padKeys_.Axis(e.caxis.which, e.caxis.axis, e.caxis.value, Now(), padKey);
+        break;
       case SDL_MOUSEMOTION: {
         hgeInputEvent ev;
         ev.type = INPUT_MOUSEMOVE;
@@ -306,6 +375,7 @@ void SdlVideo::PumpEvents(InputSink& sink) {
     }
   }
   EmitPendingKey(sink, 0);
+  padKeys_.Repeat(Now(), padKey);
 }
 
 // ---------------------------------------------------------------- drawing

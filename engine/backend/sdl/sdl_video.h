@@ -1,7 +1,7 @@
 // The SDL video backend: a real window with an SDL renderer at a fixed
 // logical size (letterboxed when the window is resized or full screen),
-// keyboard and mouse input mapped to the engine's events, and every quad
-// drawn through the quad batcher.
+// keyboard, mouse and game controller input mapped to the engine's events,
+// and every quad drawn through the quad batcher.
 #pragma once
 
 #include <SDL.h>
@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "backend/sdl/pad_keys.h"
 #include "backend/sdl/quad_batcher.h"
 #include "video_backend.h"
 
@@ -57,6 +58,10 @@ class SdlVideo final : public VideoBackend {
  private:
   void Submit(HTEXTURE tex, int blend, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
   void EmitPendingKey(InputSink& sink, int chr);
+  void EmitPadKey(InputSink& sink, int key, bool down, bool repeat);
+  void LogicalMouse(float* x, float* y);
+  void OpenPad(int deviceIndex);
+  void ClosePad(SDL_JoystickID id, InputSink& sink);
   void CoverDisplay();
 
   LogFn log_;
@@ -72,6 +77,10 @@ class SdlVideo final : public VideoBackend {
   std::map<HTEXTURE, Texture> textures_;
   HTEXTURE nextTexture_ = 1;
   QuadBatcher batcher_;
+  // Game controllers by instance id, and the keys they give.
+  std::map<SDL_JoystickID, SDL_GameController*> pads_;
+  PadKeys padKeys_;
+  bool ownsPads_ = false;
   bool presented_ = false;  // the first frame's present is logged
   bool pendingKey_ = false;
   hgeInputEvent pending_{};
