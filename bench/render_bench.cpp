@@ -229,7 +229,7 @@ void RenderMatchPicture(benchmark::State& state) {
   const std::set<Uint32> shades(pictures[0].begin(), pictures[0].end());
   const double naiveDiff = DifferingShare(pictures[0], pictures[1]);
   const double limitDiff = DifferingShare(pictures[0], pictures[2]);
-  if (shades.size() < 100 || naiveDiff > 0.02 || limitDiff > 0.02) {
+  if (shades.size() < 100 || naiveDiff > 0.001 || limitDiff > 0.001) {
     state.SkipWithError("the three ways do not draw the same picture");
   }
 
