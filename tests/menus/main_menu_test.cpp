@@ -276,6 +276,7 @@ TEST_F(MenuWithIncompleteScriptTest, PlayNamesTheMissingResourceAndStaysOnTheMen
   hgeHeadless::Options options;
   options.dataDir = data.path().string();
   StartEngine(options);
+  hgeHeadless::ClearMessageBoxes();
   auto* menu = new MainMenuState();
   StateManager::Instance().Push(menu);
 
