@@ -27,24 +27,6 @@ TEST(Paths, GamePathsUseSlashes) {
   EXPECT_EQ(paths::DirName("c.txt"), ".");
 }
 
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value) setenv(name, value, 1); else unsetenv(name);
-  }
-  ~EnvVar() {
-    if (had_) setenv(name_, old_.c_str(), 1); else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_;
-  std::string old_;
-};
-
 TEST(Paths, UserDataDirFollowsXdgThenHome) {
   {
     EnvVar xdg("XDG_DATA_HOME", "/x/data");

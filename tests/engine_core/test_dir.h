@@ -1,4 +1,5 @@
-// A fresh temporary directory per test, removed afterwards.
+// Test helpers: a fresh temporary directory per test, removed afterwards,
+// and an environment variable set for one scope.
 #pragma once
 
 #include <cstdlib>
@@ -23,4 +24,24 @@ class TestDir {
 
  private:
   std::string path_;
+};
+
+// Sets (or, with null, unsets) an environment variable until the end of the
+// scope, then puts back what was there.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value) setenv(name, value, 1); else unsetenv(name);
+  }
+  ~EnvVar() {
+    if (had_) setenv(name_, old_.c_str(), 1); else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_;
+  std::string old_;
 };
