@@ -1,0 +1,173 @@
+// Sound faults on the real engine (SDL's offscreen video driver, chosen on
+// purpose, and the OpenAL Soft mixer): no sound device at all, and damaged
+// sound files fed through the real decoder and the music feeder thread.
+// OpenAL Soft reads its driver settings once per process, so each test runs
+// in a process of its own (a death-test child that must exit with 0).
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "faults_support.h"
+
+namespace faults {
+namespace {
+
+class EnvVar {
+ public:
+  EnvVar(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~EnvVar() {
+    if (had_) setenv(name_, old_.c_str(), 1);
+    else unsetenv(name_);
+  }
+  EnvVar(const EnvVar&) = delete;
+  EnvVar& operator=(const EnvVar&) = delete;
+
+ private:
+  const char* name_;
+  bool had_;
+  std::string old_;
+};
+
+// The program's own set-up and callbacks on the real engine, its files in
+// a scratch directory, ended by the frame function after `seconds`; `onFrame`
+// may hand the top screen an event first, at a time it chooses.
+double g_seconds = 0;
+std::chrono::steady_clock::time_point g_start;
+std::function<void(double)> g_onFrame;
+bool TimedFrame() {
+  const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - g_start).count();
+  if (g_onFrame) g_onFrame(t);
+  return FrameCallback() || t >= g_seconds;
+}
+
+class RealEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir.path().empty());
+    hgeHeadless::Disable();
+    StateManager::Instance().ResetForTests();
+    WriteFile(dir / "alsoft.conf", "");  // none of the machine's own settings
+  }
+  void TearDown() override {
+    while (GameState* state = StateManager::Instance().Pop()) delete state;
+    StateManager::Instance().ResetForTests();
+    if (hge != nullptr) ShutdownEngine();
+    g_onFrame = nullptr;
+  }
+  // ConfigureEngine as the entry runs it, then the test's own files, no
+  // splash and the timed frame function.
+  bool Start(double seconds) {
+    hge = hgeCreate(HGE_VERSION);
+    ConfigureEngine();
+    hge->System_SetState(HGE_SHOWSPLASH, false);
+    hge->System_SetState(HGE_INIFILE, (dir / "Data.txt").c_str());
+    hge->System_SetState(HGE_LOGFILE, (dir / "bootlog.log").c_str());
+    hge->System_SetState(HGE_FRAMEFUNC, &TimedFrame);
+    g_seconds = seconds;
+    g_start = std::chrono::steady_clock::now();
+    return hge->System_Initiate();
+  }
+  std::string Log() const { return ReadFile(dir / "bootlog.log"); }
+  void NoSoundDevice();
+  void DamagedSounds();
+
+  ScratchDir dir;
+  EnvVar conf{"ALSOFT_CONF", dir / "alsoft.conf"};
+  EnvVar video{"SDL_VIDEODRIVER", "offscreen"};
+  EnvVar renderer{"SDL_RENDER_DRIVER", "software"};
+};
+
+TEST_F(RealEngine, NoSoundDeviceMeansASilentGameThatStillPlays) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        NoSoundDevice();
+        std::exit(HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(RealEngine, DamagedSoundFilesThroughTheMixer) {
+  GTEST_SKIP() << "open finding F6: a cut OGG makes the effect decoder throw std::length_error";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        DamagedSounds();
+        std::exit(HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+void RealEngine::NoSoundDevice() {
+  EnvVar drivers("ALSOFT_DRIVERS", "no-such-backend");
+  ASSERT_TRUE(Start(3.5));
+  StateManager::Instance().SetUpKey(HGEK_UP);
+  StateManager::Instance().SetDownKey(HGEK_DOWN);
+  StateManager::Instance().Push(new MainMenuState());
+  // Play once the buttons have faded in: Enter as the window would get it.
+  int pressed = 0;
+  g_onFrame = [&](double t) {
+    if (pressed >= 2 || t < 1.3) return;
+    SDL_Event key{};
+    key.type = pressed == 0 ? SDL_KEYDOWN : SDL_KEYUP;
+    key.key.state = pressed == 0 ? SDL_PRESSED : SDL_RELEASED;
+    key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    key.key.keysym.sym = SDLK_RETURN;
+    SDL_PushEvent(&key);
+    ++pressed;
+  };
+  testing::internal::CaptureStderr();
+  hge->System_Start();
+  const std::string stderrText = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(stderrText.find("ERROR"), std::string::npos) << "no message box for a missing sound device:\n" << stderrText;
+  const std::string log = Log();
+  EXPECT_NE(log.find("no sound device could be opened"), std::string::npos) << log;
+  EXPECT_NE(log.find("playing silently"), std::string::npos) << log;
+  EXPECT_FALSE(hge->System_GetState(HGE_USESOUND));
+  auto* match = dynamic_cast<MatchState*>(StateManager::Instance().Top());
+  ASSERT_NE(match, nullptr) << "the match did not start";
+  EXPECT_NE(match->phase, MatchPhase::Serve) << "the serve did not end in time";
+}
+
+void RealEngine::DamagedSounds() {
+  EnvVar drivers("ALSOFT_DRIVERS", "null");
+  const std::string info = std::string(ZORVA_BUILD_DIR) + "/Info/";
+  const std::string effect = ReadFile(info + "sfx/begin.ogg"), music = ReadFile(info + "music/pong.ogg");
+  ASSERT_FALSE(effect.empty());
+  ASSERT_FALSE(music.empty());
+  WriteFile(dir / "cut.ogg", effect.substr(0, effect.size() / 2));
+  WriteFile(dir / "zeros.ogg", std::string(effect.size(), '\0'));
+  WriteFile(dir / "text.ogg", "not a sound\n");
+  WriteFile(dir / "cut-music.ogg", music.substr(0, music.size() / 2));
+  WriteFile(dir / "zeros-music.ogg", std::string(music.size() / 4, '\0'));
+  ASSERT_TRUE(Start(1.5));
+  ASSERT_TRUE(hge->System_GetState(HGE_USESOUND)) << Log();
+
+  const HEFFECT cut = hge->Effect_Load((dir / "cut.ogg").c_str());
+  EXPECT_EQ(hge->Effect_Load((dir / "zeros.ogg").c_str()), 0u);
+  EXPECT_EQ(hge->Effect_Load((dir / "text.ogg").c_str()), 0u);
+  const HSTREAM cutMusic = hge->Stream_Load((dir / "cut-music.ogg").c_str());
+  EXPECT_EQ(hge->Stream_Load((dir / "zeros-music.ogg").c_str()), 0u);
+  // The cut music on the feeder thread, looping over its broken end, and
+  // the cut effect over and over while the frames run.
+  const HCHANNEL musicChannel = hge->Stream_Play(cutMusic, true, 100);
+  g_onFrame = [&](double) {
+    if (cut != 0) hge->Effect_PlayEx(cut, 50, 0, 1.0f, false);
+  };
+  hge->System_Start();
+  hge->Channel_Stop(musicChannel);
+  if (cutMusic != 0) hge->Stream_Free(cutMusic);
+  if (cut != 0) hge->Effect_Free(cut);
+  const std::string log = Log();
+  for (const char* name : {"zeros.ogg", "text.ogg", "zeros-music.ogg"})
+    EXPECT_NE(log.find(name), std::string::npos) << name << " not named in the log:\n" << log;
+}
+
+}  // namespace
+}  // namespace faults
