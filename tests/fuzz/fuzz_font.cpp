@@ -103,8 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(std::isfinite(width));
   if (font.GetTracking() >= 0.0f) FUZZ_CHECK(width >= 0.0f);
 
-  // One line: right-aligned at its width it lies where left-aligned at 0 does.
-  if (text.find('\n') == std::string::npos) {
+  // One line: right-aligned at its width it lies where left-aligned at 0
+  // does. (With negative tracking a line can be narrower than nothing, and
+  // the width reported is 0, so only tracking >= 0 is compared.)
+  if (text.find('\n') == std::string::npos && font.GetTracking() >= 0.0f) {
     Split left = SplitCalls(Draw([&] { font.Render(0.0f, 0.0f, HGETEXT_LEFT, text.c_str()); }));
     Split right = SplitCalls(Draw([&] { font.Render(width, 0.0f, HGETEXT_RIGHT, text.c_str()); }));
     FUZZ_CHECK(left.quads.size() == right.quads.size());
