@@ -45,7 +45,10 @@ bool DecodeMono16(const std::string& path, std::vector<std::int16_t>* pcm, int* 
   if (file == nullptr) return false;
   const int channels = sfinfo.channels;
   pcm->clear();
-  if (sfinfo.frames > 0) pcm->reserve(static_cast<std::size_t>(sfinfo.frames));
+  // A damaged file (an OGG cut short) may report any length: reserve only
+  // for a plausible one (up to ten minutes) and let the vector grow else.
+  const sf_count_t plausible = static_cast<sf_count_t>(sfinfo.samplerate) * 600;
+  if (sfinfo.frames > 0 && sfinfo.frames <= plausible) pcm->reserve(static_cast<std::size_t>(sfinfo.frames));
   constexpr int kPiece = 4096;
   std::vector<float> piece(static_cast<std::size_t>(kPiece) * channels);
   for (;;) {

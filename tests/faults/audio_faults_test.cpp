@@ -94,7 +94,6 @@ TEST_F(RealEngine, NoSoundDeviceMeansASilentGameThatStillPlays) {
 }
 
 TEST_F(RealEngine, DamagedSoundFilesThroughTheMixer) {
-  GTEST_SKIP() << "open finding F6: a cut OGG makes the effect decoder throw std::length_error";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
