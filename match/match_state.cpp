@@ -60,7 +60,10 @@ std::string MatchState::FindMissingResource() {
       bool present = check.Has(need.kind, need.name);
       // The objects the match dereferences must also build.
       if (present && std::string(need.kind) == "Sprite") present = check.GetSprite(need.name) != nullptr;
-      if (present && std::string(need.kind) == "Font") present = check.GetFont(need.name) != nullptr;
+      if (present && std::string(need.kind) == "Font") {
+        const hgeFont* font = check.GetFont(need.name);
+        present = font != nullptr && font->IsValid();  // a font file that cannot be read draws nothing
+      }
       if (present && std::string(need.kind) == "Particle")
         present = check.GetParticleSystem(need.name) != nullptr;
       if (!present) {

@@ -26,6 +26,8 @@ MainMenuState::MainMenuState() {
   gui->SetNavMode(kNavUpDownCycled);
   resources = new hgeResourceManager("Info\\resources.txt");
   font = resources->GetFont("Planet_Kosmos");
+  // A font whose file cannot be read draws nothing: it counts as missing.
+  if (font != nullptr && !font->IsValid()) font = nullptr;
   if (font == nullptr) {
     MessageBoxA(nullptr, "Planet_Kosmos font not located", "ERROR", MB_SYSTEMMODAL | MB_ICONERROR);
   }

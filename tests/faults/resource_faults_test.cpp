@@ -82,7 +82,7 @@ TEST_F(DamagedData, ScriptCutAfterTheFontsKeepsTheMenuButRefusesTheMatch) {
 
 // Each asset file missing or damaged in the way files get damaged: the
 // match still runs, the log names the file, the table stays.
-TEST_F(DamagedData, DamagedAssetFilesAreLoggedAndTheMatchStillRuns) {
+TEST_F(DamagedData, DamagedAssetFilesAreLoggedAndTheGameGoesOn) {
   enum Damage { Missing, NotThatFormat, CutInHalf, Zeros };
   struct Case {
     const char* file;
@@ -108,7 +108,13 @@ TEST_F(DamagedData, DamagedAssetFilesAreLoggedAndTheMatchStillRuns) {
       case Zeros: WriteFile(path, std::string(original.size(), '\0')); break;
     }
     const GameRun run = RunGame(own.path(), write(), 1600, PlayAMatch());
-    EXPECT_TRUE(run.matchPlayed) << run.LogText();
+    // A font that cannot be read counts as missing: the player is told and
+    // stays on the title menu. Every other damaged file leaves a playable match.
+    const bool font = std::string(c.file).find("fonts/") == 0;
+    EXPECT_EQ(run.matchPlayed, !font) << run.LogText();
+    if (font) {
+      EXPECT_TRUE(run.Told("Eurostile")) << run.LogText();
+    }
     EXPECT_FALSE(run.ended);
     EXPECT_EQ(ReadTable(ini()), kStoredTable);
     // A cut sound can still pass the header probe of the headless mixer;
@@ -129,7 +135,6 @@ namespace {
 // The title font's file unreadable: the player must be told, as when the
 // script lacks the font, rather than face a black screen with music.
 TEST_F(DamagedData, UnreadableTitleFontIsReported) {
-  GTEST_SKIP() << "open finding F4: an unreadable font file still counts as located";
   const std::string path = data() + "/Info/fonts/kosmos.otf";
   WriteFile(path, std::string(ReadFile(path).size(), '\0'));
   const GameRun run = RunGame(data(), write(), 400, PlayAMatch());
