@@ -246,8 +246,8 @@ CommandResult Run(const std::vector<std::string>& argv, const std::map<std::stri
 
 XServer::~XServer() { server_.Kill(); }
 
-std::string XServer::Start(const std::string& logDir) {
-  for (int n = 20; n <= 29; ++n) {
+std::string XServer::Start(const std::string& logDir, int firstDisplay, int lastDisplay) {
+  for (int n = firstDisplay; n <= lastDisplay; ++n) {
     std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
     if (access(lock.c_str(), F_OK) == 0) continue;
     std::string log = logDir + "/xvfb.log";
@@ -272,7 +272,7 @@ std::string XServer::Start(const std::string& logDir) {
     server_.Kill();
     number_ = -1;
   }
-  return "no free X display among :20 to :29";
+  return "no free X display among :" + std::to_string(firstDisplay) + " to :" + std::to_string(lastDisplay);
 }
 
 std::string XServer::Display() const {

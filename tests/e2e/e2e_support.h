@@ -69,7 +69,8 @@ CommandResult Run(const std::vector<std::string>& argv,
                   const std::map<std::string, std::string>& env = {},
                   double timeoutSeconds = 20.0);
 
-// A private Xvfb server on the first free display of :20 to :29.
+// A private Xvfb server on the first free display of a range (:20 to :29
+// unless told otherwise).
 class XServer {
  public:
   XServer() = default;
@@ -77,7 +78,7 @@ class XServer {
   XServer& operator=(const XServer&) = delete;
   ~XServer();
   // Empty on success, else why the server could not be started.
-  std::string Start(const std::string& logDir);
+  std::string Start(const std::string& logDir, int firstDisplay = 20, int lastDisplay = 29);
   std::string Display() const;
   // Runs an X client command against this server.
   CommandResult Client(const std::vector<std::string>& argv, double timeoutSeconds = 20.0) const;
