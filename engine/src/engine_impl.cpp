@@ -298,7 +298,15 @@ bool EngineImpl::RunFrame() {
   ++fpsFrames_;
   if (audio_) audio_->Update(delta_);
   ++frameCount_;
-  if (frameFunc_ && frameFunc_()) return true;
+  if (frameFunc_) {
+    // The INI sets of one frame (a saved table: six values) reach the file
+    // as one write when the frame function returns, so a crash or a kill
+    // leaves the old values or the new ones, never a mix.
+    ini_.BeginBatch();
+    const bool done = frameFunc_();
+    ini_.EndBatch();
+    if (done) return true;
+  }
   if (renderFunc_) renderFunc_();
   return false;
 }

@@ -112,6 +112,7 @@ IniStore::IniStore(std::string path, std::string readFallback, LogFn log)
     : path_(std::move(path)), readFallback_(std::move(readFallback)), log_(std::move(log)) {}
 
 void IniStore::SetPath(std::string path, std::string readFallback) {
+  if (batchDepth_ > 0 && dirty_) Flush();  // a batch's values belong to the old file
   path_ = std::move(path);
   readFallback_ = std::move(readFallback);
   sections_.clear();
@@ -353,6 +354,17 @@ bool IniStore::SetString(const std::string& section, const std::string& key, con
   }
   if (!found) target->entries.push_back({key, value});
   dirty_ = true;
+  if (batchDepth_ > 0) return true;  // written by EndBatch
+  return Flush();
+}
+
+bool IniStore::EndBatch() {
+  if (batchDepth_ > 0) --batchDepth_;
+  if (batchDepth_ > 0 || !dirty_) return true;
+  return Flush();
+}
+
+bool IniStore::Flush() {
   if (path_.empty()) return false;
   if (!WriteFile(Serialize())) return false;
   dirty_ = false;

@@ -49,6 +49,12 @@ class IniStore {
   bool SetString(const std::string& section, const std::string& key, const std::string& value);
   bool SetInt(const std::string& section, const std::string& key, int value);
 
+  // Between BeginBatch and EndBatch the sets are kept in memory (and read
+  // back) and written together by EndBatch, as one atomic write. Batches
+  // nest; the outermost EndBatch writes. False when that write failed.
+  void BeginBatch() { ++batchDepth_; }
+  bool EndBatch();
+
   // Pure parts, for tests.
   static bool ParseInt(const std::string& text, int* out);
   static std::string EncodeValue(const std::string& value);
@@ -69,6 +75,7 @@ class IniStore {
   };
 
   void Refresh();
+  bool Flush();
   void Parse(const std::string& text);
   std::string Serialize() const;
   bool WriteFile(const std::string& text);
@@ -81,6 +88,7 @@ class IniStore {
   std::vector<Section> sections_;
   bool loaded_ = false;
   bool dirty_ = false;  // holds values that did not reach the file
+  int batchDepth_ = 0;
   Stamp stamp_;
   std::set<std::string> reported_;  // failure causes already logged
 };

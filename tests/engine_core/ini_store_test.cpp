@@ -80,6 +80,19 @@ TEST(IniStore, OrdinaryValuesArePlainLines) {
             "[High_Scores_Names]\nName1=Replaced = 1;#\n\n[High_Scores_Points]\nPoints1=1200\n");
 }
 
+TEST(IniStore, ABatchIsOneWrite) {
+  TestDir dir;
+  IniStore store(dir / "Data.txt");
+  store.SetString("S", "a", "old");
+  store.BeginBatch();
+  store.SetString("S", "a", "new");
+  store.SetInt("S", "b", 7);
+  EXPECT_EQ(store.GetString("S", "a", ""), "new");  // read back from memory
+  EXPECT_EQ(ReadAll(dir / "Data.txt"), "[S]\na=old\n") << "nothing written inside the batch";
+  EXPECT_TRUE(store.EndBatch());
+  EXPECT_EQ(ReadAll(dir / "Data.txt"), "[S]\na=new\nb=7\n");
+}
+
 TEST(IniStore, BadContentGivesDefaults) {
   std::string binary;
   for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 7919 + 13) & 0xFF);

@@ -43,12 +43,12 @@ class TableOnEngine {
     LoadBestTable(engine, t.names, t.points);
     return t;
   }
-  // Stores t the way a confirmed handle does: t's points already ranked,
-  // its row `slot` named by the handle.
+  // Stores t the way a confirmed handle does, inside one frame of the
+  // engine: t's points already ranked, its row `slot` named by the handle.
   void Save(const Table& t, int slot = 0) {
-    Table before = t;  // the names column before the shift that SaveBestTable makes
-    for (int j = slot; j < 2; ++j) before.names[j] = t.names[j + 1];
-    SaveBestTable(engine, t.names[slot], before.names, t.points, slot);
+    pending = {t, slot, engine};
+    engine->System_SetState(HGE_FRAMEFUNC, &SaveInFrame);
+    hgeHeadless::StepFrame();
   }
   bool Logged(const std::string& part) const {
     for (const auto& line : hgeHeadless::LogLines())
@@ -58,6 +58,21 @@ class TableOnEngine {
 
   HGE* engine = nullptr;
   bool initiated = false;
+
+ private:
+  struct Pending {
+    Table table;
+    int slot;
+    HGE* engine;
+  };
+  static inline Pending pending{};
+  static bool SaveInFrame() {
+    const Table& t = pending.table;
+    Table before = t;  // the names column before the shift that SaveBestTable makes
+    for (int j = pending.slot; j < 2; ++j) before.names[j] = t.names[j + 1];
+    SaveBestTable(pending.engine, t.names[pending.slot], before.names, t.points, pending.slot);
+    return false;
+  }
 };
 
 const Table kNewTable = {{"Nova", "Ayla", "Borin"}, {123456, 90210, 4500}};
@@ -209,7 +224,6 @@ TEST(IniFaults, FullDiskDuringASaveKeepsTheOldTableAndTheNextSaveCatchesUp) {
 // killed at a random moment; the file must always read as one of the two
 // tables (or the one stored before), row by row: no torn row, nothing lost.
 TEST(IniFaults, KilledWhileSavingTheFileHoldsAWholeTable) {
-  GTEST_SKIP() << "open finding F5: each of the six sets of a save is its own write, so a kill can tear a row";
   const Table a = {{"Ann", "Ben", "Cy"}, {3000, 2000, 1000}};
   const Table b = {{"Dee", "Eve", "Fay"}, {30000, 20000, 10000}};
   std::mt19937 rng(1218);
