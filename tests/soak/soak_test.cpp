@@ -1,7 +1,7 @@
 // The soak: the whole program (WinMain) on the headless engine for many
 // frames with seeded random keys, through the title menu, many matches, the
 // handle entry, the dialog and the high-scores screen, and again after every
-// Quit. After each frame it checks the invariants the game lives by:
+// Quit or Escape. After each frame it checks the invariants the game lives by:
 // - a match changes its phase only through SetPhase, along the transitions
 //   of the phase machine: every change comes with its phase's entry action
 //   and no entry action comes without a change;
@@ -9,8 +9,10 @@
 //   once) and the list is empty where the phase leaves none;
 // - the match's steering keys are the state manager's, exchanged exactly
 //   while controlsSwapped;
-// - the stored best-three table is sorted from the best down, and a
-//   confirmed handle is stored as typed with the match's table;
+// - the stored best-three table is sorted from the best down, a confirmed
+//   handle is stored as typed with the match's table, and the file changes
+//   only at a save, however a run ends (Quit, Escape even in the handle
+//   entry, the frames used up);
 // - after every rally update the puck lies between its rails (y in 66..534)
 //   and the paddles between theirs.
 // Under the asan preset the run also ends with no leak.
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -102,10 +105,10 @@ struct Counts {
   long frames = 0, programRuns = 0, quits = 0, menuFrames = 0, scoresVisits = 0, matches = 0;
   long serves = 0, rallies = 0, points = 0, lost = 0, won = 0, handleEntries = 0, saves = 0;
   long playAgain = 0, backToMenu = 0, artifactsSeen = 0, maxArtifacts = 0, swappedFrames = 0;
-  long pausedFrames = 0, keyEvents = 0, focusLosses = 0, tableResets = 0;
+  long pausedFrames = 0, keyEvents = 0, focusLosses = 0, tableResets = 0, escapes = 0;
   std::string Summary() const {
     std::ostringstream o;
-    o << frames << " frames, " << programRuns << " program runs (" << quits << " quit), " << matches
+    o << frames << " frames, " << programRuns << " program runs (" << quits << " quit, " << escapes << " escaped), " << matches
       << " matches, " << serves << " serves, " << rallies << " rallies, " << points << " points, " << lost
       << " lost, " << won << " won, " << handleEntries << " handle entries, " << saves << " saves, " << playAgain
       << " play again, " << backToMenu << " back to the menu, " << scoresVisits << " high-score visits, "
@@ -138,6 +141,7 @@ class Soak {
     lungeArmed = false;
     StateManager::Instance().ResetForTests();
     held_.clear();
+    escaped_ = false;
     last_ = {};
     started_ = false;
     hgeHeadless::OnFrame([this](int) { Hook(); });
@@ -147,6 +151,10 @@ class Soak {
     const long ran = hgeHeadless::FrameCount();
     counts.frames += ran;
     if (StateManager::Instance().IsEmpty()) ++counts.quits;
+    if (escaped_) ++counts.escapes;
+    // However the run ended (Quit, Escape in any screen, even in the handle
+    // entry, or the frames used up), the file holds what the last save wrote.
+    if (!failed_ && StoredBytes() != expectedFile_) Fail("the stored table changed without a save");
     // Frames used up: end the way the tests do, popping what is left.
     while (GameState* state = StateManager::Instance().Pop()) delete state;
     StateManager::Instance().ResetForTests();
@@ -174,6 +182,10 @@ class Soak {
   // high scores who lets the computer score and leaves matches, 3 a
   // careless player who pauses, lunges and sets off explosions.
   int Segment() const { return static_cast<int>((hookCalls_ / 2500) % 4); }
+  // A match is played by one of the players for all its rallies (chosen
+  // when it starts): 0 the one who follows the puck, 2 the visitor, 3 the
+  // careless one; chaos does not interrupt the first.
+  int matchMix_ = 0;
 
   void Fail(const std::string& what) {
     if (failed_) return;
@@ -248,13 +260,15 @@ class Soak {
       }
       return;
     }
-    if (Segment() == 1 && Chance(0.0005)) {
+    const bool keen = matchMix_ == 0 && dynamic_cast<MatchState*>(StateManager::Instance().Top()) != nullptr;
+    if (Segment() == 1 && !keen && Chance(0.0005)) {
       hgeHeadless::SetFocusLost(true);
       focusLost_ = true;
       ++counts.focusLosses;
       return;
     }
-    if (Segment() == 1) {
+    if (Segment() == 1 && !keen) {
+      if (Chance(0.0002)) return Escape();
       if (Chance(0.3)) RandomKey();
       return;
     }
@@ -311,21 +325,31 @@ class Soak {
       return;
     }
     pausedFor_ = 0;
-    if (Segment() == 2) {  // lets the rally go: the computer scores
+    if (matchMix_ == 2) {  // lets the rally go: the computer scores
       for (int key : {m.upKey, m.downKey})
         if (held_.count(key) != 0) return Release(key);
       return;
     }
-    if (Segment() == 3 && Chance(0.5)) {
+    if (matchMix_ == 3 && Chance(0.5)) {
       if (Chance(0.9)) return;  // looks away
       static const int extras[] = {HGEK_RIGHT, HGEK_R, HGEK_G, HGEK_B, HGEK_PAUSE, HGEK_HOME};
       Tap(extras[Roll(6)]);
       return;
     }
-    // Follow the puck with the keys the match steers with right now.
-    const float puckY = m.puck->GetPosition().second, paddleY = m.leftPaddle->GetPosition().second;
-    const float gap = puckY - paddleY;
-    const float deadZone = Segment() == 3 ? 40.0f : 12.0f;
+    // Head for where the puck will cross the paddle's face (folded once
+    // at the rails), else follow it, with the keys the match steers with
+    // right now.
+    const auto [puckX, puckY] = m.puck->GetPosition();
+    const auto [puckVx, puckVy] = m.puck->GetVelocity();
+    const auto [paddleX, paddleY] = m.leftPaddle->GetPosition();
+    float target = puckY;
+    if (matchMix_ == 0 && puckVx < 0.0f) {
+      target = puckY + puckVy * ((paddleX + m.leftPaddle->GetWidth() / 2.0f) - puckX) / puckVx;
+      if (target < 66.0f) target = 132.0f - target;
+      if (target > 534.0f) target = 1068.0f - target;
+    }
+    const float gap = target - paddleY;
+    const float deadZone = matchMix_ == 3 ? 40.0f : 12.0f;
     const int want = gap < -deadZone ? m.upKey : gap > deadZone ? m.downKey : 0;
     const int other = want == m.upKey ? m.downKey : m.upKey;
     if (want != 0 && held_.count(other) != 0) return Release(other);
@@ -340,6 +364,7 @@ class Soak {
 
   void EntryInput(MatchState& m) {
     if (!Chance(0.3)) return;
+    if (Chance(0.01)) return Escape();  // leaves before the handle is confirmed
     if (!held_.empty()) return Release(*held_.begin());
     const int r = Roll(100);
     if (r < 8 || m.handle.size() > 12) {
@@ -363,7 +388,22 @@ class Soak {
     else Press(Chance(0.5) ? HGEK_LEFT : HGEK_RIGHT);
   }
 
+  // Escape ends the program at the start of the next frame, from any screen.
+  void Escape() {
+    Press(HGEK_ESCAPE);
+    escaped_ = true;
+  }
+
   // ------------------------------------------------------------ checks
+
+  // The INI file's bytes, or a mark for no file.
+  std::string StoredBytes() const {
+    std::ifstream in(writeDir_ + "/Info/Data.txt", std::ios::binary);
+    if (!in) return "(no file)";
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
 
   std::map<MatchPhase, int> EntrySounds() const {
     std::map<MatchPhase, int> found;
@@ -405,7 +445,10 @@ class Soak {
     last_.top = top;
     last_.match = match != nullptr;
     if (match != nullptr) last_.phase = match->phase;
-    if (hookCalls_ % 5000 == 0) CheckTable("periodic check");
+    if (hookCalls_ % 5000 == 0) {
+      CheckTable("periodic check");
+      if (StoredBytes() != expectedFile_) Fail("the stored table changed without a save");
+    }
   }
 
   void CheckMatch(MatchState& m, const std::map<MatchPhase, int>& sounds, int entries) {
@@ -420,6 +463,7 @@ class Soak {
       // The match seeds the engine's generator from the clock; from here on
       // the run follows the soak's own seed.
       hge->Random_Seed(static_cast<int>(rng_() | 1u));
+      matchMix_ = Chance(0.5) ? 0 : Chance(0.5) ? 2 : 3;
       if (now != MatchPhase::Serve || count(MatchPhase::Serve) != 1 || entries != 1)
         return Fail(std::string("a new match is in ") + PhaseName(now) + " with " + std::to_string(entries) +
                     " entry sounds");
@@ -447,6 +491,7 @@ class Soak {
       }
       if (last_.phase == MatchPhase::HandleEntry) {
         ++counts.saves;
+        expectedFile_ = StoredBytes();
         CheckSavedTable(m);
       }
     } else if (entries != 0) {
@@ -530,6 +575,7 @@ class Soak {
       std::error_code ec;
       std::filesystem::remove(writeDir_ + "/Info/Data.txt", ec);
       ++counts.tableResets;
+      expectedFile_ = StoredBytes();
     }
   }
 
@@ -552,6 +598,8 @@ class Soak {
   std::set<int> held_;
   std::set<const Artifact*> seenArtifacts_;
   int wantButton_ = 0, framesOnScores_ = 0, pausedFor_ = 0;
+  bool escaped_ = false;
+  std::string expectedFile_ = "(no file)";
 };
 
 TEST(Soak, RandomKeysThroughEveryScreenKeepTheInvariants) {
@@ -587,7 +635,9 @@ TEST(Soak, RandomKeysThroughEveryScreenKeepTheInvariants) {
   EXPECT_GT(c.rallies, 0);
   EXPECT_GT(c.points, 0);
   if (frames < 200000) return;
-  EXPECT_GT(c.lost + c.won, 0);
+  EXPECT_GT(c.lost, 0);
+  EXPECT_GT(c.won, 0);
+  EXPECT_GT(c.escapes, 0);
   EXPECT_GT(c.handleEntries, 0);
   EXPECT_GT(c.saves, 0);
   EXPECT_GT(c.playAgain, 0);
