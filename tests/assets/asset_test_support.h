@@ -3,6 +3,8 @@
 // their groups), decoding of the generated sounds, and a temporary folder.
 #pragma once
 
+#include "support/scratch_dir.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -103,22 +105,9 @@ inline std::vector<unsigned char> ReadBytes(const std::string& path) {
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class TempDir {
+class TempDir : public zorva_testing::ScratchDir {
  public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "zorva-assets-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+  TempDir() : ScratchDir("zorva-assets") {}
 };
 
 }  // namespace assettest

@@ -31,8 +31,8 @@ TEST(AssetGenerator, TwoRunsWriteTheSameBytesAsTheBuild) {
   assettest::TempDir first, second;
   std::string font = "--font '" + assettest::KosmosFont() + "' ";
   // The two runs go side by side: each writes only its own folder.
-  std::future<int> one = std::async(std::launch::async, RunGenerator, font + "'" + first.path() + "'");
-  std::future<int> two = std::async(std::launch::async, RunGenerator, font + "'" + second.path() + "'");
+  std::future<int> one = std::async(std::launch::async, RunGenerator, font + "'" + first.path().string() + "'");
+  std::future<int> two = std::async(std::launch::async, RunGenerator, font + "'" + second.path().string() + "'");
   ASSERT_EQ(one.get(), 0);
   ASSERT_EQ(two.get(), 0);
   std::vector<std::string> files = FilesUnder(first.path());
@@ -40,22 +40,22 @@ TEST(AssetGenerator, TwoRunsWriteTheSameBytesAsTheBuild) {
   EXPECT_EQ(files, FilesUnder(second.path()));
   for (const std::string& f : files) {
     SCOPED_TRACE(f);
-    std::vector<unsigned char> bytes = assettest::ReadBytes(first.path() + "/" + f);
+    std::vector<unsigned char> bytes = assettest::ReadBytes(first / f);
     EXPECT_FALSE(bytes.empty());
-    EXPECT_TRUE(bytes == assettest::ReadBytes(second.path() + "/" + f)) << "differs between two runs";
+    EXPECT_TRUE(bytes == assettest::ReadBytes(second / f)) << "differs between two runs";
     EXPECT_TRUE(bytes == assettest::ReadBytes(assettest::InfoDir() + "/" + f)) << "differs from the build's Info/";
   }
 }
 
 TEST(AssetGenerator, FailsOnAMissingFontOrBadArguments) {
   assettest::TempDir out;
-  EXPECT_NE(RunGenerator("--font '" + out.path() + "/none.otf' '" + out.path() + "'"), 0);
+  EXPECT_NE(RunGenerator("--font '" + (out / "none.otf") + "' '" + out.path().string() + "'"), 0);
   EXPECT_TRUE(std::filesystem::is_empty(out.path())) << "wrote files before failing";
   EXPECT_NE(RunGenerator(""), 0);
-  EXPECT_NE(RunGenerator("--only everything '" + out.path() + "'"), 0);
+  EXPECT_NE(RunGenerator("--only everything '" + out.path().string() + "'"), 0);
   // Without pictures no font is needed.
-  EXPECT_EQ(RunGenerator("--only effects '" + out.path() + "'"), 0);
-  EXPECT_TRUE(std::filesystem::exists(out.path() + "/sfx/begin.ogg"));
+  EXPECT_EQ(RunGenerator("--only effects '" + out.path().string() + "'"), 0);
+  EXPECT_TRUE(std::filesystem::exists(out / "sfx/begin.ogg"));
 }
 
 }  // namespace

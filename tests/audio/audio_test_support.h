@@ -2,6 +2,8 @@
 // and measurements of captured audio.
 #pragma once
 
+#include "support/scratch_dir.h"
+
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -16,27 +18,19 @@ namespace zorva::audio::testing {
 
 namespace fs = std::filesystem;
 
-// A fresh directory per test, removed afterwards.
-class TempDir {
+// A fresh directory per test, named after the test, removed afterwards.
+class TempDir : public zorva_testing::ScratchDir {
  public:
-  TempDir() {
+  TempDir() : ScratchDir(TestName()) {}
+  std::string File(const std::string& name) const { return *this / name; }
+
+ private:
+  static std::string TestName() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     std::replace(name.begin(), name.end(), '/', '_');
-    std::string tmpl = (fs::temp_directory_path() / ("zorva_audio_" + name + "_XXXXXX")).string();
-    path_ = mkdtemp(tmpl.data());
+    return "zorva_audio_" + name;
   }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
 };
 
 struct Tone {

@@ -203,7 +203,7 @@ TEST_F(Font, AnUnreadableFileGivesAFontThatDrawsNothing) {
   } cases[] = {
       {dir / "missing.ttf", "file not found: " + (dir / "missing.ttf")},
       {dir / "zeros.ttf", "font: cannot read " + (dir / "zeros.ttf")},
-      {dir.path(), "file not found: " + dir.path()},  // a directory
+      {dir.path().string(), "file not found: " + dir.path().string()},  // a directory
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -3,6 +3,8 @@
 // helpers that write fixture files into that directory.
 #pragma once
 
+#include "support/scratch_dir.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -18,23 +20,9 @@
 
 namespace gfxtest {
 
-class TempDir {
+class TempDir : public zorva_testing::ScratchDir {
  public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "zorva-gfx-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
-
- private:
-  std::string path_;
+  TempDir() : ScratchDir("zorva-gfx") {}
 };
 
 inline void WriteText(const std::string& path, const std::string& text) {

@@ -3,6 +3,8 @@
 // state stack, and readers for the recorded draw and sound calls.
 #pragma once
 
+#include "support/scratch_dir.h"
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -20,23 +22,7 @@
 
 namespace match_test {
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorva-match-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using zorva_testing::ScratchDir;
 
 inline hgeInputEvent Key(int type, int key, int flags = 0, int chr = 0) {
   hgeInputEvent event;

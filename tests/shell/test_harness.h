@@ -3,6 +3,8 @@
 // a screen that records the calls it gets.
 #pragma once
 
+#include "support/scratch_dir.h"
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -22,24 +24,9 @@ namespace zorva_test {
 // A frame step that is exact in binary, so that 64 frames make one second.
 inline constexpr float kFrame = 1.0f / 64.0f;
 
-class TempDir {
+class TempDir : public zorva_testing::ScratchDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorva-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) {
-      path_ = pattern;
-    }
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  TempDir() : ScratchDir("zorva-test") {}
 };
 
 // A screen that logs every call as "NAME.Call" and may pop itself from its

@@ -41,6 +41,7 @@
 #include "match/match_state.h"
 #include "menus/main_menu_state.h"
 #include "scores/best_table.h"
+#include "support/scratch_dir.h"
 #include "scores/high_scores_state.h"
 #include "shell/app.h"
 #include "shell/state_manager.h"
@@ -52,23 +53,7 @@ int EnvInt(const char* name, int def) {
   return v != nullptr && *v != '\0' ? std::atoi(v) : def;
 }
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorva-soak-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using zorva_testing::ScratchDir;
 
 const char* PhaseName(MatchPhase p) {
   switch (p) {
@@ -608,7 +593,7 @@ TEST(Soak, RandomKeysThroughEveryScreenKeepTheInvariants) {
   ScratchDir dir;
   ASSERT_FALSE(dir.path().empty());
   // The game's data from the build, without any table stored there.
-  const std::filesystem::path data = dir.path() + "/data", write = dir.path() + "/write";
+  const std::filesystem::path data = dir.path() / "data", write = dir.path() / "write";
   std::filesystem::create_directories(data / "Info");
   std::filesystem::copy(std::filesystem::path(ZORVA_BUILD_DIR) / "Info", data / "Info",
                         std::filesystem::copy_options::recursive);
