@@ -48,7 +48,7 @@ struct Bitmap {
 }  // namespace
 
 std::shared_ptr<hgeFontAtlas> hgeFontAtlas::Get(HGE* hge, const std::string& path, int pixelSize) {
-  if (hge == nullptr || path.empty() || pixelSize <= 0) return nullptr;
+  if (hge == nullptr || path.empty() || pixelSize <= 0 || pixelSize > kMaxPixelSize) return nullptr;
   auto& cache = Cache();
   for (auto it = cache.begin(); it != cache.end();) {
     it = it->second.expired() ? cache.erase(it) : std::next(it);

@@ -11,6 +11,9 @@
 
 class hgeFontAtlas {
  public:
+  // Largest pixel size rasterised (an atlas at 256 already takes tens of MB).
+  static constexpr int kMaxPixelSize = 256;
+
   struct Glyph {
     bool present = false;      // the font has this character
     float advance = 0.0f;      // pen advance in pixels

@@ -1,6 +1,8 @@
 // Parser of the resource script and the cache of parsed scripts.
 #include "resource_script.h"
 
+#include "font_atlas.h"
+
 #include <sys/stat.h>
 
 #include <cctype>
@@ -52,7 +54,7 @@ bool ParseInt(const std::string& s, int* out) {
   char* end = nullptr;
   errno = 0;
   const long v = std::strtol(s.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < -2147483647L || v > 2147483647L) return false;
+  if (errno != 0 || end != s.c_str() + s.size() || v < -2147483647L || v > 2147483647L) return false;
   *out = int(v);
   return true;
 }
@@ -62,7 +64,7 @@ bool ParseFloat(const std::string& s, float* out) {
   char* end = nullptr;
   errno = 0;
   const float v = std::strtof(s.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+  if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) return false;
   *out = v;
   return true;
 }
@@ -242,8 +244,10 @@ class Parser {
                           {"color", Color(&d.color)},
                           {"tracking", Float(&d.tracking)},
                           {"resgroup", Group(&d.group)}});
-      if (ok && d.size <= 0) {
-        Error(b.line, "a size above 0 in Font " + b.name);
+      // Every glyph is rasterised at this size: an absurd one would take
+      // gigabytes, so sizes are bounded.
+      if (ok && (d.size <= 0 || d.size > hgeFontAtlas::kMaxPixelSize)) {
+        Error(b.line, "a size of 1 to " + std::to_string(hgeFontAtlas::kMaxPixelSize) + " in Font " + b.name);
         ok = false;
       }
       if (ok && Required(b, d.filename, "filename")) Store(script->fonts, b, d);

@@ -180,7 +180,8 @@ TEST(ResourceScriptParse, AnErrorSkipsItsBlockAndTheRestLoads) {
       {"duplicate name", "Texture first\n{\n  filename = b.png\n}\n",
        "s.txt:5: expected a new Texture name: first is already defined on line 1", {}},
       {"no key = value", "Texture x\n{\n  filename a.png\n}\n", "s.txt:7: expected key = value, found 'filename a.png'", {}},
-      {"font size", "Font x\n{\n  filename = f.ttf\n  size = 0\n}\n", "s.txt:5: expected a size above 0 in Font x", {}},
+      {"font size", "Font x\n{\n  filename = f.ttf\n  size = 0\n}\n", "s.txt:5: expected a size of 1 to 256 in Font x", {}},
+      {"huge font size", "Font x\n{\n  filename = f.ttf\n  size = 8000\n}\n", "s.txt:5: expected a size of 1 to 256 in Font x", {}},
       // A block that only names a sprite this script lacks still loads.
       {"dangling sprite", "Particle x\n{\n  sprite = ghost\n}\n",
        "s.txt:5: expected a Sprite of this script for Particle x, found 'ghost'*", {}},
