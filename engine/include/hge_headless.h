@@ -18,6 +18,10 @@ struct Options {
   std::string dataDir;          // where game paths resolve; empty: the executable's directory
   std::string writeDir;         // where the INI file and the log go; empty: as the SDL engine
   bool initiateFails = false;   // System_Initiate returns false (no display)
+  // Non-zero: Random_Seed(0) takes its seeds from this number (the n-th
+  // call gets a seed made from it and n) instead of the clock, so a run is
+  // repeatable.
+  std::uint32_t clockSeed = 0;
 };
 
 // One drawn quad or one drawn text.

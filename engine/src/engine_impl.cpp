@@ -536,7 +536,9 @@ std::string EngineImpl::Ini_GetString(const char* section, const char* name, con
 
 void EngineImpl::Random_Seed(int seed) {
   std::uint64_t s = static_cast<std::uint32_t>(seed);
-  if (seed == 0) {
+  if (seed == 0 && headless_ && options_.clockSeed != 0) {
+    s = (static_cast<std::uint64_t>(options_.clockSeed) << 32) | ++clockSeeds_;
+  } else if (seed == 0) {
     s = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
         (static_cast<std::uint64_t>(std::time(nullptr)) << 32);
   }

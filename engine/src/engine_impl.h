@@ -147,6 +147,7 @@ class EngineImpl final : public HGE, public InputSink {
 
   bool headless_;
   hgeHeadless::Options options_;
+  std::uint32_t clockSeeds_ = 0;  // Random_Seed(0) calls answered from options_.clockSeed
   int refs_ = 1;
 
   // States.

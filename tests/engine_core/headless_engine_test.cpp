@@ -439,4 +439,31 @@ TEST_F(HeadlessEngine, RandomNumbersStayInRangeReachBothEndsAndRepeatForASeed) {
   }
 }
 
+// With a clock seed the seeds the game asks of the clock are repeatable:
+// two engines give the same numbers after each Random_Seed(0), and the
+// second Random_Seed(0) of a run gives other numbers than the first.
+TEST_F(HeadlessEngine, ClockSeedMakesClockSeedingRepeatable) {
+  auto draws = [](HGE* e) {
+    std::vector<int> v;
+    for (int round = 0; round < 2; ++round) {
+      e->Random_Seed(0);
+      for (int i = 0; i < 8; ++i) v.push_back(e->Random_Int(0, 1000000));
+    }
+    return v;
+  };
+  std::vector<std::vector<int>> runs;
+  for (int run = 0; run < 2; ++run) {
+    hge->System_Shutdown();
+    hge->Release();
+    hgeHeadless::Options o;
+    o.dataDir = dir.path();
+    o.writeDir = dir.path();
+    o.clockSeed = 77;
+    Start(o);
+    runs.push_back(draws(hge));
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+  EXPECT_NE(std::vector<int>(runs[0].begin(), runs[0].begin() + 8), std::vector<int>(runs[0].begin() + 8, runs[0].end()));
+}
+
 }  // namespace

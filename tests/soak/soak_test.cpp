@@ -116,6 +116,9 @@ class Soak {
     options.writeDir = writeDir_;
     options.delta = 0.01f;
     options.frameLimit = static_cast<int>(frames);
+    // The engine's clock seeds (each match draws one) come from the soak's
+    // own seed, so a run is repeated exactly.
+    options.clockSeed = static_cast<std::uint32_t>(rng_() | 1u);
     hgeHeadless::Enable(options);
     // The test's own reference keeps the engine (and its records) alive
     // across WinMain's Release, and lets the hook be set before it starts.
@@ -445,9 +448,6 @@ class Soak {
     };
     if (!same) {
       ++counts.matches;
-      // The match seeds the engine's generator from the clock; from here on
-      // the run follows the soak's own seed.
-      hge->Random_Seed(static_cast<int>(rng_() | 1u));
       matchMix_ = Chance(0.5) ? 0 : Chance(0.5) ? 2 : 3;
       if (now != MatchPhase::Serve || count(MatchPhase::Serve) != 1 || entries != 1)
         return Fail(std::string("a new match is in ") + PhaseName(now) + " with " + std::to_string(entries) +
@@ -611,8 +611,7 @@ TEST(Soak, RandomKeysThroughEveryScreenKeepTheInvariants) {
   std::printf("soak (seed %u): %s\n", seed, soak.counts.Summary().c_str());
   ::testing::Test::RecordProperty("summary", soak.counts.Summary());
   // Every screen was visited; a long run also went every way through the
-  // match (a short one is too short to be sure of it: the first serve of
-  // each match draws from the clock).
+  // match (a short one is too short to be sure of it).
   const Counts& c = soak.counts;
   EXPECT_GT(c.menuFrames, 0);
   EXPECT_GT(c.scoresVisits, 0);
