@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kEngineVersion = 368;
 constexpr int kNavUpDownCycled = HGEGUI_UPDOWN | HGEGUI_CYCLED;
 constexpr DWORD kOpaqueRed = 0xFFFF0000;
 constexpr int kMusicVolume = 100;
@@ -21,7 +20,7 @@ enum ButtonId : int { kPlay = 1, kHighScores = 2, kQuit = 3 };
 }  // namespace
 
 MainMenuState::MainMenuState() {
-  engine = hgeCreate(kEngineVersion);
+  engine = hgeCreate(HGE_VERSION);
   gui = new hgeGUI();
   gui->SetNavMode(kNavUpDownCycled);
   resources = new hgeResourceManager("Info\\resources.txt");

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int kEngineVersion = 368;
 constexpr DWORD kOpaqueRed = 0xFFFF0000;
 constexpr DWORD kOpaqueYellow = 0xFFF8F806;
 constexpr float kRowScale = 0.75f;
@@ -19,7 +18,7 @@ constexpr float kTitleY = 210.0f;
 }  // namespace
 
 HighScoresState::HighScoresState(hgeFont* menuFont) : font(menuFont), bestPoints{0, 0, 0} {
-  engine = hgeCreate(kEngineVersion);
+  engine = hgeCreate(HGE_VERSION);
 }
 
 HighScoresState::~HighScoresState() { engine->Release(); }

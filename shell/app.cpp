@@ -7,7 +7,6 @@ HGE* hge = nullptr;
 
 namespace {
 
-constexpr int kEngineVersion = 368;  // interface 1.7
 constexpr int kUpArrow = 38;
 constexpr int kDownArrow = 40;
 constexpr int kEscape = 27;
@@ -84,7 +83,7 @@ void PumpInputEvent() {
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  hge = hgeCreate(kEngineVersion);
+  hge = hgeCreate(HGE_VERSION);
   ConfigureEngine();
   StartGame();
   ShutdownEngine();

@@ -576,52 +576,42 @@ std::string EngineImpl::NameOf(const std::map<std::uint32_t, std::string>& names
   return it == names.end() ? std::string() : it->second;
 }
 
-HEFFECT EngineImpl::Effect_Load(const char* filename) {
+// Loads through the audio side (which logs why a file fails) and keeps the
+// game path of each handle for the headless record.
+std::uint32_t EngineImpl::LoadSound(const char* op, const char* filename, bool stream) {
   std::string name = Str(filename);
-  HEFFECT e = 0;
+  std::uint32_t h = 0;
   if (audio_ && !name.empty()) {
     std::string path = Resource_MakePath(filename);
-    e = audio_->LoadEffect(path);
-    if (!e && useSound_) log_.Write("Sound effect not loaded: " + path);
+    h = stream ? audio_->LoadStream(path) : audio_->LoadEffect(path);
   }
-  if (headless_ && e) effectNames_[e] = name;
-  Record({"Effect_Load", e, 0, 0, 0.0f, false, 0, name});
-  return e;
+  if (headless_ && h) (stream ? streamNames_ : effectNames_)[h] = name;
+  Record({op, h, 0, 0, 0.0f, false, 0, name});
+  return h;
 }
+
+HEFFECT EngineImpl::Effect_Load(const char* filename) { return LoadSound("Effect_Load", filename, false); }
 
 void EngineImpl::Effect_Free(HEFFECT eff) {
   Record({"Effect_Free", eff, 0, 0, 0.0f, false, 0, NameOf(effectNames_, eff)});
   if (audio_ && eff) audio_->FreeEffect(eff);
 }
 
-HCHANNEL EngineImpl::Effect_Play(HEFFECT eff) {
-  HCHANNEL c = audio_ && eff ? audio_->PlayEffect(eff, 100, 0, 1.0f, false) : 0;
-  std::string name = NameOf(effectNames_, eff);
-  if (headless_ && c) channelNames_[c] = name;
-  Record({"Effect_Play", eff, 100, 0, 1.0f, false, c, name});
-  return c;
-}
+HCHANNEL EngineImpl::Effect_Play(HEFFECT eff) { return PlayEffect("Effect_Play", eff, 100, 0, 1.0f, false); }
 
 HCHANNEL EngineImpl::Effect_PlayEx(HEFFECT eff, int volume, int pan, float pitch, bool loop) {
+  return PlayEffect("Effect_PlayEx", eff, volume, pan, pitch, loop);
+}
+
+HCHANNEL EngineImpl::PlayEffect(const char* op, HEFFECT eff, int volume, int pan, float pitch, bool loop) {
   HCHANNEL c = audio_ && eff ? audio_->PlayEffect(eff, volume, pan, pitch, loop) : 0;
   std::string name = NameOf(effectNames_, eff);
   if (headless_ && c) channelNames_[c] = name;
-  Record({"Effect_PlayEx", eff, volume, pan, pitch, loop, c, name});
+  Record({op, eff, volume, pan, pitch, loop, c, name});
   return c;
 }
 
-HSTREAM EngineImpl::Stream_Load(const char* filename) {
-  std::string name = Str(filename);
-  HSTREAM s = 0;
-  if (audio_ && !name.empty()) {
-    std::string path = Resource_MakePath(filename);
-    s = audio_->LoadStream(path);
-    if (!s && useSound_) log_.Write("Music stream not loaded: " + path);
-  }
-  if (headless_ && s) streamNames_[s] = name;
-  Record({"Stream_Load", s, 0, 0, 0.0f, false, 0, name});
-  return s;
-}
+HSTREAM EngineImpl::Stream_Load(const char* filename) { return LoadSound("Stream_Load", filename, true); }
 
 void EngineImpl::Stream_Free(HSTREAM stream) {
   Record({"Stream_Free", stream, 0, 0, 0.0f, false, 0, NameOf(streamNames_, stream)});

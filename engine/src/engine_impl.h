@@ -141,6 +141,8 @@ class EngineImpl final : public HGE, public InputSink {
   void CapFrameRate(double frameStart);
   void ResolveIni();
   void Record(hgeHeadless::SoundCall call);
+  std::uint32_t LoadSound(const char* op, const char* filename, bool stream);
+  HCHANNEL PlayEffect(const char* op, HEFFECT eff, int volume, int pan, float pitch, bool loop);
   std::string NameOf(const std::map<std::uint32_t, std::string>& names, std::uint32_t handle) const;
   VideoSettings Settings() const;
   int ModifierFlags() const;

@@ -161,46 +161,41 @@ std::uint32_t LoadSound(HGE* hge, const std::string& path, bool stream) {
   }
   const std::uint32_t h = stream ? hge->Stream_Load(path.c_str()) : hge->Effect_Load(path.c_str());
   // With the sound off every load gives 0; the engine has said so once.
-  if (h == 0 && hge->System_GetState(HGE_USESOUND)) zorva::LogOnce(hge, std::string(stream ? "cannot load stream: " : "cannot load sound: ") + path);
+  if (h == 0 && hge->System_GetState(HGE_USESOUND)) {
+    zorva::LogOnce(hge, std::string(stream ? "cannot load stream: " : "cannot load sound: ") + path);
+  }
   return h;
+}
+
+// Effects and streams alike: the loaded handle, else the script's file,
+// else a file of that name, loaded once per manager.
+template <class LoadedMap, class DefMap>
+std::uint32_t FindOrLoadSound(HGE* hge, LoadedMap& loaded, const DefMap* defs, const char* name, int resgroup,
+                              bool stream) {
+  if (name == nullptr) return 0;
+  if (auto it = loaded.find(name); it != loaded.end()) return it->second.handle;
+  std::string file = name;
+  typename LoadedMap::mapped_type s;
+  s.group = resgroup;
+  if (defs != nullptr) {
+    if (auto it = defs->find(name); it != defs->end()) {
+      file = it->second.filename;
+      s.group = it->second.group;
+    }
+  }
+  s.handle = LoadSound(hge, hge->Resource_MakePath(file.c_str()), stream);
+  loaded[name] = s;
+  return s.handle;
 }
 
 }  // namespace
 
 HEFFECT hgeResourceManager::GetEffect(const char* name, int resgroup) {
-  if (name == nullptr) return 0;
-  Loaded& l = *loaded;
-  if (auto it = l.effects.find(name); it != l.effects.end()) return it->second.handle;
-  std::string file = name;
-  Loaded::Sound s;
-  s.group = resgroup;
-  if (script != nullptr) {
-    if (auto it = script->sounds.find(name); it != script->sounds.end()) {
-      file = it->second.filename;
-      s.group = it->second.group;
-    }
-  }
-  s.handle = LoadSound(hge, hge->Resource_MakePath(file.c_str()), false);
-  l.effects[name] = s;
-  return s.handle;
+  return FindOrLoadSound(hge, loaded->effects, script ? &script->sounds : nullptr, name, resgroup, false);
 }
 
 HSTREAM hgeResourceManager::GetStream(const char* name, int resgroup) {
-  if (name == nullptr) return 0;
-  Loaded& l = *loaded;
-  if (auto it = l.streams.find(name); it != l.streams.end()) return it->second.handle;
-  std::string file = name;
-  Loaded::Sound s;
-  s.group = resgroup;
-  if (script != nullptr) {
-    if (auto it = script->streams.find(name); it != script->streams.end()) {
-      file = it->second.filename;
-      s.group = it->second.group;
-    }
-  }
-  s.handle = LoadSound(hge, hge->Resource_MakePath(file.c_str()), true);
-  l.streams[name] = s;
-  return s.handle;
+  return FindOrLoadSound(hge, loaded->streams, script ? &script->streams : nullptr, name, resgroup, true);
 }
 
 hgeSprite* hgeResourceManager::GetSprite(const char* name) {

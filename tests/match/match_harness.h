@@ -3,6 +3,7 @@
 // state stack, and readers for the recorded draw and sound calls.
 #pragma once
 
+#include "support/key_event.h"
 #include "support/scratch_dir.h"
 
 #include <stdlib.h>
@@ -24,17 +25,10 @@ namespace match_test {
 
 using zorva_testing::ScratchDir;
 
-inline hgeInputEvent Key(int type, int key, int flags = 0, int chr = 0) {
-  hgeInputEvent event;
-  event.type = type;
-  event.key = key;
-  event.flags = flags;
-  event.chr = chr;
-  return event;
-}
-inline hgeInputEvent Down(int key, int chr = 0) { return Key(INPUT_KEYDOWN, key, 0, chr); }
-inline hgeInputEvent Repeat(int key, int chr = 0) { return Key(INPUT_KEYDOWN, key, HGEINP_REPEAT, chr); }
-inline hgeInputEvent Up(int key, int chr = 0) { return Key(INPUT_KEYUP, key, 0, chr); }
+using zorva_testing::KeyEvent;
+inline hgeInputEvent Down(int key, int chr = 0) { return KeyEvent(INPUT_KEYDOWN, key, 0, chr); }
+inline hgeInputEvent Repeat(int key, int chr = 0) { return KeyEvent(INPUT_KEYDOWN, key, HGEINP_REPEAT, chr); }
+inline hgeInputEvent Up(int key, int chr = 0) { return KeyEvent(INPUT_KEYUP, key, 0, chr); }
 
 // The shell running on the headless engine with an empty stack; the engine
 // and the lunge start fresh in every test.

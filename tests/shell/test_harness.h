@@ -3,6 +3,7 @@
 // a screen that records the calls it gets.
 #pragma once
 
+#include "support/key_event.h"
 #include "support/scratch_dir.h"
 
 #include <stdlib.h>
@@ -139,13 +140,6 @@ class ProgramTest : public ShellTest {
   HGE* keep = nullptr;
 };
 
-inline hgeInputEvent KeyEvent(int type, int key, int flags = 0, int chr = 0) {
-  hgeInputEvent event;
-  event.type = type;
-  event.key = key;
-  event.flags = flags;
-  event.chr = chr;
-  return event;
-}
+using zorva_testing::KeyEvent;
 
 }  // namespace zorva_test
