@@ -4,7 +4,6 @@
 using HWND = void*;
 using HINSTANCE = void*;
 using LPSTR = char*;
-#define WINAPI
 
 enum : unsigned {
   MB_OK = 0x0000,
@@ -16,4 +15,11 @@ enum : unsigned {
 // stderr; always logged. Returns 1 (OK).
 int MessageBoxA(HWND owner, const char* text, const char* caption, unsigned type);
 
+// The program's entry: on Windows the real one, called by the C runtime.
+#ifdef _WIN32
+#define WINAPI __stdcall
+extern "C"
+#else
+#define WINAPI
+#endif
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR cmdLine, int cmdShow);

@@ -1,12 +1,6 @@
 #include "ini_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
-#include <cstring>
 
 #include "paths.h"
 
@@ -152,52 +146,17 @@ bool IniStore::ParseInt(const std::string& text, int* out) {
   return true;
 }
 
-IniStore::Stamp IniStore::StampOf(const std::string& path) {
-  Stamp s;
-  struct stat st {};
-  if (path.empty() || stat(path.c_str(), &st) != 0) return s;
-  s.exists = true;
-  s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-  s.size = static_cast<std::int64_t>(st.st_size);
-  s.inode = static_cast<std::int64_t>(st.st_ino);
-  return s;
-}
-
-namespace {
-// Reads at most limit bytes of a regular file; false when it cannot be read.
-bool ReadFile(const std::string& path, std::size_t limit, std::string* out) {
-  out->clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
-  char buf[16384];
-  while (out->size() < limit) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    out->append(buf, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  if (out->size() > limit) out->resize(limit);
-  return true;
-}
-}  // namespace
-
 void IniStore::Refresh() {
   if (dirty_) return;  // memory holds newer values than the file
-  Stamp now = StampOf(path_);
+  Stamp now = platform::StampOf(path_);
   if (loaded_ && now == stamp_) return;
   stamp_ = now;
   loaded_ = true;
   std::string text;
   if (now.exists) {
-    ReadFile(path_, kMaxFile, &text);
+    platform::ReadRegularFile(path_, kMaxFile, &text);
   } else if (!readFallback_.empty()) {
-    ReadFile(readFallback_, kMaxFile, &text);
+    platform::ReadRegularFile(readFallback_, kMaxFile, &text);
   }
   Parse(text);
 }
@@ -368,56 +327,20 @@ bool IniStore::Flush() {
   if (path_.empty()) return false;
   if (!WriteFile(Serialize())) return false;
   dirty_ = false;
-  stamp_ = StampOf(path_);
+  stamp_ = platform::StampOf(path_);
   return true;
 }
 
-void IniStore::Fail(const std::string& what, int err) {
-  std::string cause = what + ": " + std::strerror(err);
+void IniStore::Fail(const std::string& cause) {
   if (!reported_.insert(cause).second) return;  // each cause once
   if (log_) log_("INI file " + path_ + " not written (" + cause + "); the old file is kept");
 }
 
 bool IniStore::WriteFile(const std::string& text) {
-  std::string dir = paths::DirName(path_);
-  paths::MakeDirs(dir);
-  std::string tmpl = path_ + ".tmp-XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) {
-    Fail("create temporary file", errno);
-    return false;
-  }
-  auto abandon = [&](const char* what) {
-    int err = errno;
-    if (fd >= 0) close(fd);
-    unlink(name.data());
-    Fail(what, err);
-    return false;
-  };
-  fchmod(fd, 0644);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return abandon("write");
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (fsync(fd) != 0) return abandon("fsync");
-  int closed = close(fd);
-  fd = -1;
-  if (closed != 0) return abandon("close");
-  if (rename(name.data(), path_.c_str()) != 0) return abandon("rename");
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
-  return true;
+  paths::MakeDirs(paths::DirName(path_));
+  std::string failure = platform::ReplaceFile(path_, text);
+  if (!failure.empty()) Fail(failure);
+  return failure.empty();
 }
 
 }  // namespace zorva

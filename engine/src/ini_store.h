@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "platform.h"
+
 namespace zorva {
 
 class IniStore {
@@ -68,19 +70,14 @@ class IniStore {
     std::string name;
     std::vector<Entry> entries;
   };
-  struct Stamp {
-    bool exists = false;
-    std::int64_t mtimeNs = 0, size = 0, inode = 0;
-    bool operator==(const Stamp&) const = default;
-  };
+  using Stamp = platform::FileStamp;
 
   void Refresh();
   bool Flush();
   void Parse(const std::string& text);
   std::string Serialize() const;
   bool WriteFile(const std::string& text);
-  void Fail(const std::string& what, int err);
-  static Stamp StampOf(const std::string& path);
+  void Fail(const std::string& cause);
   const std::string* Find(const std::string& section, const std::string& key) const;
 
   std::string path_, readFallback_;

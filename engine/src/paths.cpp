@@ -1,12 +1,6 @@
 #include "paths.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <vector>
 
 namespace zorva::paths {
 
@@ -17,8 +11,6 @@ std::string FromGamePath(const std::string& name) {
   }
   return out;
 }
-
-bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
 std::string Join(const std::string& a, const std::string& b) {
   if (a.empty() || IsAbsolute(b)) return b;
@@ -37,20 +29,6 @@ std::string DirName(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string ExecutableDir() {
-  std::vector<char> buf(4096);
-  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  if (n <= 0) return ".";
-  return DirName(std::string(buf.data(), static_cast<std::size_t>(n)));
-}
-
-namespace {
-bool IsDir(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-}  // namespace
-
 // A data directory is one whose Info/ holds the resource script: a bare
 // Info/ made for the INI file beside an installed binary does not count.
 std::string DataDirFor(const std::string& exeDir) {
@@ -62,33 +40,6 @@ std::string DataDirFor(const std::string& exeDir) {
   std::string installed = Join(exeDir, "../share/zorva");
   if (holdsData(installed)) return installed;
   return exeDir;
-}
-
-std::string UserDataDir() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && IsAbsolute(xdg)) return Join(xdg, "zorva");
-  const char* home = std::getenv("HOME");
-  if (home && *home) return Join(Join(home, ".local/share"), "zorva");
-  return {};
-}
-
-bool MakeDirs(const std::string& dir) {
-  if (dir.empty() || IsDir(dir)) return !dir.empty();
-  std::string parent = DirName(dir);
-  if (parent != dir && !IsDir(parent) && !MakeDirs(parent)) return false;
-  if (mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST) return IsDir(dir);
-  return false;
-}
-
-bool DirectoryWritable(const std::string& dir) {
-  if (!MakeDirs(dir)) return false;
-  if (access(dir.c_str(), W_OK | X_OK) != 0) return false;
-  std::string probe = Join(dir, ".zorva-write-probe-" + std::to_string(getpid()));
-  int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  close(fd);
-  unlink(probe.c_str());
-  return true;
 }
 
 std::string WritePath(const std::string& name, const std::string& preferredDir,

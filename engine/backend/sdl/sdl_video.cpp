@@ -1,16 +1,11 @@
 #include "sdl_video.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "backend/sdl/key_map.h"
 #include "backend/sdl/x11_place.h"
+#include "platform.h"
 
 namespace zorva {
 
@@ -47,28 +42,6 @@ int MouseKey(Uint8 button) {
   }
 }
 
-// Milliseconds since the kernel started this process (exec, before the
-// dynamic loader), from /proc/self/stat; -1 when unknown. The start is
-// known to a clock tick (10 ms), rounded down, so this may read up to a tick
-// long.
-long MillisecondsSinceExec() {
-  std::ifstream in("/proc/self/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::size_t close = stat.rfind(')');  // the command name may hold spaces
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string field;
-  // Field 22 (starttime); fields 1 and 2 come before the name's end.
-  for (int i = 3; i <= 22 && fields >> field; ++i) {
-  }
-  long ticks = sysconf(_SC_CLK_TCK);
-  timespec now{};
-  if (field.empty() || ticks <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
-  double start = std::stod(field) / static_cast<double>(ticks);
-  double elapsed = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - start;
-  return elapsed >= 0 ? static_cast<long>(elapsed * 1000.0) : -1;
-}
-
 }  // namespace
 
 SdlVideo::SdlVideo(LogFn log)
@@ -97,6 +70,7 @@ bool SdlVideo::DriverRequested(const std::string& driver) {
 bool SdlVideo::Open(const VideoSettings& settings, std::string* error) {
   settings_ = settings;
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    SDL_SetMainReady();  // the game's own entry runs, never SDL2main's
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       *error = std::string("no display: SDL video could not start (") + SDL_GetError() + ")";
       return false;
@@ -400,7 +374,7 @@ void SdlVideo::EndScene() {
   SDL_RenderPresent(renderer_);
   if (!presented_) {
     presented_ = true;
-    long ms = MillisecondsSinceExec();
+    long ms = platform::MillisecondsSinceExec();
     if (log_ && ms >= 0) log_("First frame presented after " + std::to_string(ms) + " ms");
   }
 }

@@ -1,7 +1,9 @@
 #include "x11_place.h"
 
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
 #include <dlfcn.h>
+#endif
 
 namespace zorva {
 

@@ -1,0 +1,32 @@
+// The few operating-system calls the engine makes beyond SDL and the C++
+// library: platform_posix.cpp and platform_windows.cpp implement them (and
+// the system parts of paths.h); the build picks one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zorva::platform {
+
+// What tells one version of a file from another without reading it.
+struct FileStamp {
+  bool exists = false;
+  std::int64_t mtimeNs = 0, size = 0, inode = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp StampOf(const std::string& path);
+
+// Reads at most limit bytes of a regular file; false when it cannot be read.
+bool ReadRegularFile(const std::string& path, std::size_t limit, std::string* out);
+
+// Replaces the file at path by text as a whole: written to a temporary file
+// beside it, flushed to the disk, then renamed over it, so a failure at any
+// step leaves the old file as it was. Returns "" on success, else the step
+// that failed and why ("write: No space left on device").
+std::string ReplaceFile(const std::string& path, const std::string& text);
+
+// Milliseconds since the system started this process; -1 when unknown.
+long MillisecondsSinceExec();
+
+}  // namespace zorva::platform

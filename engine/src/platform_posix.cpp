@@ -1,0 +1,160 @@
+// The engine's system calls on Linux and other POSIX systems.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+#include "paths.h"
+#include "platform.h"
+
+namespace zorva {
+
+namespace paths {
+
+bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+std::string ExecutableDir() {
+  std::vector<char> buf(4096);
+  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return ".";
+  return DirName(std::string(buf.data(), static_cast<std::size_t>(n)));
+}
+
+namespace {
+bool IsDir(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+}  // namespace
+
+std::string UserDataDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && IsAbsolute(xdg)) return Join(xdg, "zorva");
+  const char* home = std::getenv("HOME");
+  if (home && *home) return Join(Join(home, ".local/share"), "zorva");
+  return {};
+}
+
+bool MakeDirs(const std::string& dir) {
+  if (dir.empty() || IsDir(dir)) return !dir.empty();
+  std::string parent = DirName(dir);
+  if (parent != dir && !IsDir(parent) && !MakeDirs(parent)) return false;
+  if (mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST) return IsDir(dir);
+  return false;
+}
+
+bool DirectoryWritable(const std::string& dir) {
+  if (!MakeDirs(dir)) return false;
+  if (access(dir.c_str(), W_OK | X_OK) != 0) return false;
+  std::string probe = Join(dir, ".zorva-write-probe-" + std::to_string(getpid()));
+  int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  unlink(probe.c_str());
+  return true;
+}
+
+}  // namespace paths
+
+namespace platform {
+
+FileStamp StampOf(const std::string& path) {
+  FileStamp s;
+  struct stat st {};
+  if (path.empty() || stat(path.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  s.size = static_cast<std::int64_t>(st.st_size);
+  s.inode = static_cast<std::int64_t>(st.st_ino);
+  return s;
+}
+
+bool ReadRegularFile(const std::string& path, std::size_t limit, std::string* out) {
+  out->clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  char buf[16384];
+  while (out->size() < limit) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out->append(buf, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  if (out->size() > limit) out->resize(limit);
+  return true;
+}
+
+std::string ReplaceFile(const std::string& path, const std::string& text) {
+  std::string tmpl = path + ".tmp-XXXXXX";
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) return std::string("create temporary file: ") + std::strerror(errno);
+  auto abandon = [&](const char* what) {
+    int err = errno;
+    if (fd >= 0) close(fd);
+    unlink(name.data());
+    return std::string(what) + ": " + std::strerror(err);
+  };
+  fchmod(fd, 0644);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return abandon("write");
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (fsync(fd) != 0) return abandon("fsync");
+  int closed = close(fd);
+  fd = -1;
+  if (closed != 0) return abandon("close");
+  if (rename(name.data(), path.c_str()) != 0) return abandon("rename");
+  int dfd = open(paths::DirName(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    fsync(dfd);
+    close(dfd);
+  }
+  return {};
+}
+
+// From /proc/self/stat: the kernel's start of this process (exec, before the
+// dynamic loader). The start is known to a clock tick (10 ms), rounded down,
+// so this may read up to a tick long.
+long MillisecondsSinceExec() {
+  std::ifstream in("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t close = stat.rfind(')');  // the command name may hold spaces
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  // Field 22 (starttime); fields 1 and 2 come before the name's end.
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  }
+  long ticks = sysconf(_SC_CLK_TCK);
+  timespec now{};
+  if (field.empty() || ticks <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
+  double start = std::stod(field) / static_cast<double>(ticks);
+  double elapsed = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - start;
+  return elapsed >= 0 ? static_cast<long>(elapsed * 1000.0) : -1;
+}
+
+}  // namespace platform
+
+}  // namespace zorva
