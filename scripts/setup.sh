@@ -23,7 +23,7 @@ zorva_install_packages() {
     fi
   fi
   "${sudo[@]}" apt-get update -q || return 1
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
 }
 
 zorva_build() {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,28 @@ TEST(AssetFiles, EveryFileTheScriptNamesExistsAndDecodes) {
     }
   }
   EXPECT_GE(files, 15);  // two textures, two fonts, nine effects, two streams
+}
+
+// Each font shipped in Info/fonts/ carries its holders and its licence text.
+TEST(AssetFiles, FontsTravelWithTheirLicences) {
+  struct Case {
+    const char* file;
+    const char* holder;
+    const char* licence;
+  };
+  const Case cases[] = {
+      {"FerriteCore-COPYRIGHT.txt", "Froyo Tam", "SIL OPEN FONT LICENSE Version 1.1"},
+      {"Beteckna-COPYRIGHT.txt", "Johan Mattsson", "License: GPL-3"},
+      {"GPL-3.txt", "Free Software Foundation", "GNU GENERAL PUBLIC LICENSE\n                       Version 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(assettest::InfoDir() + "/fonts/" + c.file, std::ios::binary);
+    ASSERT_TRUE(in) << "missing beside the fonts";
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(c.holder), std::string::npos);
+    EXPECT_NE(text.find(c.licence), std::string::npos);
+  }
 }
 
 TEST(AssetFiles, BackgroundIsAnOpaqueDarkStarField) {

@@ -38,7 +38,8 @@ TEST(Install, LaysOutBinaryDataMenuEntryAndIcon) {
   const std::string& p = prefix.path;
   EXPECT_EQ(access((p + "/bin/zorva").c_str(), X_OK), 0) << "no executable bin/zorva";
   EXPECT_EQ(ReadFile(p + "/share/zorva/Info/resources.txt"), ReadFile(BuildDir() + "/Info/resources.txt"));
-  for (const char* file : {"bg.png", "sprites.png", "fonts/kosmos.otf", "music/mainmenu.ogg"}) {
+  for (const char* file : {"bg.png", "sprites.png", "fonts/kosmos.otf", "music/mainmenu.ogg",
+                           "fonts/FerriteCore-COPYRIGHT.txt", "fonts/Beteckna-COPYRIGHT.txt", "fonts/GPL-3.txt"}) {
     EXPECT_TRUE(fs::is_regular_file(p + "/share/zorva/Info/" + file)) << file << " is not installed";
   }
   std::string desktop = ReadFile(p + "/share/applications/zorva.desktop");
