@@ -338,7 +338,7 @@ void IniStore::Fail(const std::string& cause) {
 
 bool IniStore::WriteFile(const std::string& text) {
   paths::MakeDirs(paths::DirName(path_));
-  std::string failure = platform::ReplaceFile(path_, text);
+  std::string failure = platform::ReplaceFileContents(path_, text);
   if (!failure.empty()) Fail(failure);
   return failure.empty();
 }

@@ -11,7 +11,7 @@ namespace zorva::platform {
 
 // What tells one version of a file from another without reading it.
 struct FileStamp {
-  bool exists = false;
+  bool exists = false, regular = false;
   std::int64_t mtimeNs = 0, size = 0, inode = 0;
   bool operator==(const FileStamp&) const = default;
 };
@@ -24,7 +24,7 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::string* ou
 // beside it, flushed to the disk, then renamed over it, so a failure at any
 // step leaves the old file as it was. Returns "" on success, else the step
 // that failed and why ("write: No space left on device").
-std::string ReplaceFile(const std::string& path, const std::string& text);
+std::string ReplaceFileContents(const std::string& path, const std::string& text);
 
 // Milliseconds since the system started this process; -1 when unknown.
 long MillisecondsSinceExec();

@@ -71,6 +71,7 @@ FileStamp StampOf(const std::string& path) {
   struct stat st {};
   if (path.empty() || stat(path.c_str(), &st) != 0) return s;
   s.exists = true;
+  s.regular = S_ISREG(st.st_mode);
   s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
   s.size = static_cast<std::int64_t>(st.st_size);
   s.inode = static_cast<std::int64_t>(st.st_ino);
@@ -98,7 +99,7 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::string* ou
   return true;
 }
 
-std::string ReplaceFile(const std::string& path, const std::string& text) {
+std::string ReplaceFileContents(const std::string& path, const std::string& text) {
   std::string tmpl = path + ".tmp-XXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');

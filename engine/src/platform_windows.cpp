@@ -123,6 +123,7 @@ FileStamp StampOf(const std::string& path) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileInformationByHandle(h, &info)) {
     s.exists = true;
+    s.regular = !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && GetFileType(h) == FILE_TYPE_DISK;
     s.mtimeNs = FileTimeValue(info.ftLastWriteTime) * 100;
     s.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
     s.inode = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
@@ -148,7 +149,7 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::string* ou
   return true;
 }
 
-std::string ReplaceFile(const std::string& path, const std::string& text) {
+std::string ReplaceFileContents(const std::string& path, const std::string& text) {
   static unsigned counter = 0;
   std::wstring target = Wide(path);
   std::wstring temp = Wide(path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter));

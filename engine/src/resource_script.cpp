@@ -2,8 +2,7 @@
 #include "resource_script.h"
 
 #include "font_atlas.h"
-
-#include <sys/stat.h>
+#include "platform.h"
 
 #include <cctype>
 #include <cerrno>
@@ -414,10 +413,7 @@ bool ResourceScript::Has(const std::string& kind, const std::string& name) const
 
 namespace zorva {
 
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool FileExists(const std::string& path) { return !path.empty() && platform::StampOf(path).regular; }
 
 void LogOnce(HGE* hge, const std::string& line) {
   static std::set<std::string> logged;
@@ -432,14 +428,14 @@ std::shared_ptr<const ResourceScript> LoadScript(HGE* hge, const std::string& pa
   };
   static std::map<std::string, Cached> cache;
 
-  struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  const platform::FileStamp stamp = platform::StampOf(path);
+  if (path.empty() || !stamp.regular) {
     cache.erase(path);
     LogOnce(hge, "file not found: " + path);
     return nullptr;
   }
-  const long long size = st.st_size;
-  const long long mtimeNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+  const long long size = stamp.size;
+  const long long mtimeNs = stamp.mtimeNs;
   if (auto it = cache.find(path); it != cache.end() && it->second.size == size && it->second.mtimeNs == mtimeNs) {
     return it->second.script;
   }

@@ -21,13 +21,18 @@ class EnvVar {
     const char* old = std::getenv(name);
     had_ = old != nullptr;
     if (had_) old_ = old;
-    if (value) setenv(name, value, 1); else unsetenv(name);
+    Set(name, value);
   }
-  ~EnvVar() {
-    if (had_) setenv(name_, old_.c_str(), 1); else unsetenv(name_);
-  }
+  ~EnvVar() { Set(name_, had_ ? old_.c_str() : nullptr); }
 
  private:
+  static void Set(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");  // an empty value removes it
+#else
+    if (value) setenv(name, value, 1); else unsetenv(name);
+#endif
+  }
   const char* name_;
   bool had_;
   std::string old_;

@@ -3,9 +3,8 @@
 // read-only tree goes too).
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
+#include <random>
 #include <string>
 
 namespace zorva_testing {
@@ -13,8 +12,14 @@ namespace zorva_testing {
 class ScratchDir {
  public:
   explicit ScratchDir(const std::string& prefix = "zorva-test") {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    // create_directory makes a new folder or reports that the name is taken.
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      std::filesystem::path candidate = base / (prefix + "-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate, ec)) path_ = candidate;
+    }
   }
   ~ScratchDir() {
     namespace fs = std::filesystem;

@@ -1,0 +1,83 @@
+# The Windows program: the game's own WinMain is the process entry (no
+# console, no SDL2main), with its icon, manifest and version information,
+# and the zip a player unpacks. Included by the top-level CMakeLists.txt when
+# cross-compiling for Windows.
+#
+# The asset and icon generators are host tools: they come from a native build
+# of the same tree, named by ZORVA_HOST_BUILD (scripts/windows makes it).
+set(ZORVA_HOST_BUILD "" CACHE PATH "A native build of this tree: its Info/ and its icon generator are used")
+file(GLOB_RECURSE ZORVA_HOST_ICONGEN LIST_DIRECTORIES false ${ZORVA_HOST_BUILD}/*/zorva-icongen)
+if(ZORVA_HOST_ICONGEN)
+  list(GET ZORVA_HOST_ICONGEN 0 ZORVA_HOST_ICONGEN)
+endif()
+if(NOT EXISTS ${ZORVA_HOST_BUILD}/Info/resources.txt OR NOT ZORVA_HOST_ICONGEN)
+  message(FATAL_ERROR "ZORVA_HOST_BUILD (${ZORVA_HOST_BUILD}) holds no native build with Info/ and zorva-icongen")
+endif()
+
+# SDL's main() wrapper is not used anywhere; the C runtime's POSIX
+# thread-safe time calls (localtime_r) are.
+target_compile_definitions(zorva_engine PUBLIC SDL_MAIN_HANDLED PRIVATE _POSIX_THREAD_SAFE_FUNCTIONS)
+target_link_libraries(zorva_engine PRIVATE shell32 ole32)
+
+# Info/ as the native build laid it out (never a table left there by a run).
+add_custom_target(zorva_assets ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZORVA_HOST_BUILD}/Info ${ZORVA_INFO_DIR}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_INFO_DIR}/Data.txt
+  COMMENT "Copying Info/ from the native build")
+
+# OpenAL Soft is the one DLL; it sits beside every program that uses it.
+set(ZORVA_OPENAL_DLL ${ZORVA_WINDOWS_DEPS}/bin/OpenAL32.dll)
+if(NOT EXISTS ${ZORVA_OPENAL_DLL})
+  message(FATAL_ERROR "ZORVA_WINDOWS_DEPS (${ZORVA_WINDOWS_DEPS}) holds no OpenAL32.dll: run scripts/windows-deps")
+endif()
+configure_file(${ZORVA_OPENAL_DLL} ${CMAKE_BINARY_DIR}/OpenAL32.dll COPYONLY)
+
+# The icon at the sizes Explorer and the taskbar use, drawn by the host tool.
+set(ZORVA_ICON_SIZES 16 24 32 48 64 256)
+set(ZORVA_ICON_PNGS)
+foreach(size ${ZORVA_ICON_SIZES})
+  list(APPEND ZORVA_ICON_PNGS ${CMAKE_BINARY_DIR}/icons/zorva-${size}.png)
+endforeach()
+set(ZORVA_ICO ${CMAKE_BINARY_DIR}/icons/zorva.ico)
+set(ZORVA_ICON_COMMANDS)
+foreach(size ${ZORVA_ICON_SIZES})
+  list(APPEND ZORVA_ICON_COMMANDS COMMAND ${ZORVA_HOST_ICONGEN} ${CMAKE_BINARY_DIR}/icons/zorva-${size}.png ${size})
+endforeach()
+add_custom_command(
+  OUTPUT ${ZORVA_ICO}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons
+  ${ZORVA_ICON_COMMANDS}
+  COMMAND ${CMAKE_SOURCE_DIR}/packaging/windows/make-ico.sh ${ZORVA_ICO} ${ZORVA_ICON_PNGS}
+  DEPENDS ${ZORVA_HOST_ICONGEN} ${CMAKE_SOURCE_DIR}/packaging/windows/make-ico.sh
+  COMMENT "Drawing the Windows icon")
+
+set(ZORVA_VERSION_COMMAS "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+set(ZORVA_VERSION_QUAD "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+set(ZORVA_MANIFEST ${CMAKE_BINARY_DIR}/zorva.exe.manifest)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/zorva.exe.manifest ${ZORVA_MANIFEST} @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/zorva.rc.in ${CMAKE_BINARY_DIR}/zorva.rc @ONLY)
+set_source_files_properties(${CMAKE_BINARY_DIR}/zorva.rc PROPERTIES OBJECT_DEPENDS "${ZORVA_ICO};${ZORVA_MANIFEST}")
+
+# WinMain lives in the game library: the C runtime asks for it only after the
+# libraries were searched, so the link is told to take it in first.
+target_sources(zorva PRIVATE ${CMAKE_BINARY_DIR}/zorva.rc)
+target_link_options(zorva PRIVATE -mwindows -Wl,-u,WinMain)
+
+# The zip: one folder ZORVA/ with the program, its DLL, Info/, the licences
+# and a README.
+set(ZORVA_ZIP ${CMAKE_BINARY_DIR}/zorva-windows-x64.zip)
+set(ZORVA_STAGE ${CMAKE_BINARY_DIR}/zip)
+add_custom_command(
+  OUTPUT ${ZORVA_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZORVA_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ZORVA_STAGE}/ZORVA
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zorva> ${CMAKE_BINARY_DIR}/OpenAL32.dll ${ZORVA_STAGE}/ZORVA/
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZORVA_INFO_DIR} ${ZORVA_STAGE}/ZORVA/Info
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_STAGE}/ZORVA/Info/Data.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${ZORVA_STAGE}/ZORVA/LICENSE.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt ${ZORVA_STAGE}/ZORVA/README.txt
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${ZORVA_STAGE} ${CMAKE_COMMAND} -E tar cf ${ZORVA_ZIP} --format=zip ZORVA
+  DEPENDS zorva zorva_assets ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt
+  COMMENT "Packing ${ZORVA_ZIP}")
+add_custom_target(zorva_zip ALL DEPENDS ${ZORVA_ZIP})
