@@ -19,6 +19,11 @@ endif()
 target_compile_definitions(zorva_engine PUBLIC SDL_MAIN_HANDLED PRIVATE _POSIX_THREAD_SAFE_FUNCTIONS)
 target_link_libraries(zorva_engine PRIVATE shell32 ole32)
 
+# The test programs' few POSIX calls.
+if(ZORVA_BUILD_TESTS)
+  add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/tests/support/windows_posix.h")
+endif()
+
 # Info/ as the native build laid it out (never a table left there by a run).
 add_custom_target(zorva_assets ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZORVA_HOST_BUILD}/Info ${ZORVA_INFO_DIR}
@@ -61,7 +66,7 @@ set_source_files_properties(${CMAKE_BINARY_DIR}/zorva.rc PROPERTIES OBJECT_DEPEN
 # WinMain lives in the game library: the C runtime asks for it only after the
 # libraries were searched, so the link is told to take it in first.
 target_sources(zorva PRIVATE ${CMAKE_BINARY_DIR}/zorva.rc)
-target_link_options(zorva PRIVATE -mwindows -Wl,-u,WinMain)
+target_link_options(zorva PRIVATE -mwindows -Wl,-u,WinMain -s)
 
 # The zip: one folder ZORVA/ with the program, its DLL, Info/, the licences
 # and a README.

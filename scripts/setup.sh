@@ -4,9 +4,9 @@
 
 zorva_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-zorva_install_packages() {
+zorva_install_packages() {  # [LIST]: scripts/packages.txt unless named
   local wanted missing=()
-  mapfile -t wanted < <(grep -v '^\s*\(#\|$\)' "$zorva_root/scripts/packages.txt")
+  mapfile -t wanted < <(grep -v '^\s*\(#\|$\)' "${1:-$zorva_root/scripts/packages.txt}")
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done

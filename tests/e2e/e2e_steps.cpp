@@ -13,7 +13,9 @@ Session::Session(const std::string& name, GameOptions options) {
   error_ = MissingToolsMessage();
   if (!error_.empty()) return;
   std::string artifacts = ArtifactsDir(name);
-  error_ = x_.Start(artifacts);
+  // The Windows game's displays are apart from the Linux tests' ones, which
+  // may run at the same time.
+  error_ = options.windowsGame.empty() ? x_.Start(artifacts) : x_.Start(artifacts, 70, 79);
   if (!error_.empty()) return;
   game_ = std::make_unique<Game>(x_, artifacts, std::move(options));
   error_ = game_->Start();

@@ -27,6 +27,14 @@ namespace e2e {
 
 std::string BuildDir() { return ZORVA_BUILD_DIR; }
 
+// Runs a Windows program under Wine in the Windows build's own prefix.
+std::string WineRun() { return std::string(ZORVA_SOURCE_DIR) + "/scripts/wine-run"; }
+
+std::string WindowsGameFromEnvironment() {
+  const char* dir = std::getenv("ZORVA_E2E_WINDOWS_GAME");
+  return dir ? dir : "";
+}
+
 std::string ArtifactsDir(const std::string& name) {
   std::string dir = BuildDir() + "/e2e-artifacts/" + name;
   std::error_code ec;
@@ -490,6 +498,9 @@ Game::Game(XServer& x, std::string artifacts, GameOptions options)
 
 Game::~Game() {
   process_.Kill();
+  // Wine's server for the prefix outlives the program; the next game may
+  // run on another X display.
+  if (!options_.windowsGame.empty()) Run({WineRun(), "wineserver", "-k"}, {}, 20.0);
   if (dir_.empty()) return;
   std::error_code ec;
   for (const char* name : {"Info/Data.txt", "bootlog.log"}) {
@@ -500,7 +511,29 @@ Game::~Game() {
   fs::remove_all(dir_, ec);
 }
 
+// The Windows build's folder as it was unpacked, but for files the game
+// writes; then the files a test removes.
 std::string Game::CopyGame() {
+  std::error_code ec;
+  if (!options_.windowsGame.empty()) {
+    const fs::path from = options_.windowsGame;
+    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+      fs::path rel = fs::relative(it->path(), from);
+      if (it->is_directory()) fs::create_directories(fs::path(dir_) / rel, ec);
+      else if (rel != "Info/Data.txt" && rel != "bootlog.log") fs::copy_file(it->path(), fs::path(dir_) / rel, ec);
+    }
+    if (ec) return "cannot copy " + from.string() + ": " + ec.message();
+  } else {
+    std::string error = CopyLinuxGame();
+    if (!error.empty()) return error;
+  }
+  for (const std::string& rel : options_.remove) fs::remove(fs::path(dir_) / rel, ec);
+  if (options_.ini) WriteFile(IniPath(), *options_.ini);
+  return {};
+}
+
+std::string Game::CopyLinuxGame() {
   std::error_code ec;
   // A copy, not a link: the engine finds its data beside /proc/self/exe.
   fs::copy_file(BuildDir() + "/zorva", dir_ + "/zorva", ec);
@@ -521,19 +554,21 @@ std::string Game::CopyGame() {
     }
   }
   if (ec) return "cannot copy " + info.string() + ": " + ec.message();
-  if (options_.ini) WriteFile(IniPath(), *options_.ini);
   return {};
 }
 
 std::string Game::Start() {
   dir_ = MakeTempDir("zorva-e2e");
   if (dir_.empty()) return "no temp directory";
+  const bool windows = !options_.windowsGame.empty();
   std::string binary = options_.binary;
   if (binary.empty()) {
-    binary = dir_ + "/zorva";
+    binary = dir_ + (windows ? "/zorva.exe" : "/zorva");
     std::string error = CopyGame();
     if (!error.empty()) return error;
   }
+  // Wine reaches the machine's files through drive Z:.
+  const std::string drive = windows ? "Z:" : "";
 
   std::map<std::string, std::string> env = {
       {"DISPLAY", x_.Display()},
@@ -546,13 +581,14 @@ std::string Game::Start() {
   };
   if (options_.captureAudio) {
     std::string conf = dir_ + "/alsoft.conf";
-    WriteFile(conf, "[general]\ndrivers=wave\n[wave]\nfile=" + WavPath() + "\n");
-    env["ALSOFT_CONF"] = conf;
+    WriteFile(conf, "[general]\ndrivers=wave\n[wave]\nfile=" + drive + WavPath() + "\n");
+    env["ALSOFT_CONF"] = drive + conf;
   } else {
     env["ALSOFT_DRIVERS"] = "null";
   }
   for (const auto& [key, value] : options_.env) env[key] = value;
   std::vector<std::string> argv = options_.wrapper;
+  if (windows) argv.push_back(WineRun());
   argv.push_back(binary);
   process_ = Process::Start(argv, env, artifacts_ + "/game-output.txt", dir_);
   return process_.Started() ? std::string() : "the game could not be started";
@@ -560,6 +596,13 @@ std::string Game::Start() {
 
 std::string Game::WaitForWindow(double timeoutSeconds) {
   double end = NowSeconds() + timeoutSeconds;
+  // Wine (8.0) can hang for good in its GL set-up when X clients look at
+  // its window meanwhile: a Windows game is left alone until the engine
+  // logs its first frame.
+  while (!options_.windowsGame.empty() && NowSeconds() < end && process_.Running() &&
+         ReadFile(dir_ + "/bootlog.log").find("First frame presented") == std::string::npos) {
+    SleepSeconds(0.1);
+  }
   while (NowSeconds() < end && process_.Running()) {
     CommandResult r = x_.Client({"xdotool", "search", "--onlyvisible", "--name", "^ZORVA$"}, 5.0);
     std::stringstream ids(r.out);

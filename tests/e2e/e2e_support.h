@@ -139,6 +139,9 @@ std::vector<float> LoadMono(const std::string& path, int* rate = nullptr);
 // file's size and header; negative when the header is not there yet.
 double RecordedSeconds(const std::string& wavPath);
 
+// $ZORVA_E2E_WINDOWS_GAME, or empty.
+std::string WindowsGameFromEnvironment();
+
 struct GameOptions {
   // INI file content to start with; nothing means no Data.txt (a fresh
   // table).
@@ -152,6 +155,12 @@ struct GameOptions {
   std::vector<std::string> wrapper;
   // More environment for the game; an empty value removes a variable.
   std::map<std::string, std::string> env;
+  // An unpacked Windows build (the zip's ZORVA folder): a fresh copy of it
+  // runs under Wine (scripts/wine-run) in place of the Linux game. Defaults
+  // to $ZORVA_E2E_WINDOWS_GAME, so the same tests can drive either build.
+  std::string windowsGame = WindowsGameFromEnvironment();
+  // Files of the fresh copy (paths relative to it) removed before the start.
+  std::vector<std::string> remove;
 };
 
 // One run of the game from a fresh copy of the binary and its Info/.
@@ -192,6 +201,7 @@ class Game {
 
  private:
   std::string CopyGame();
+  std::string CopyLinuxGame();
 
   XServer& x_;
   std::string artifacts_;

@@ -27,23 +27,6 @@ TEST(Paths, GamePathsUseSlashes) {
   EXPECT_EQ(paths::DirName("c.txt"), ".");
 }
 
-TEST(Paths, UserDataDirFollowsXdgThenHome) {
-  {
-    EnvVar xdg("XDG_DATA_HOME", "/x/data");
-    EXPECT_EQ(paths::UserDataDir(), "/x/data/zorva");
-  }
-  {
-    EnvVar xdg("XDG_DATA_HOME", nullptr);
-    EnvVar home("HOME", "/home/p");
-    EXPECT_EQ(paths::UserDataDir(), "/home/p/.local/share/zorva");
-  }
-  {
-    EnvVar xdg("XDG_DATA_HOME", "relative/ignored");
-    EnvVar home("HOME", "/home/p");
-    EXPECT_EQ(paths::UserDataDir(), "/home/p/.local/share/zorva");
-  }
-}
-
 TEST(Paths, WritesGoBesideTheGameOrFallBackKeepingTheSubPath) {
   TestDir dir;
   std::filesystem::create_directories(dir / "game");

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "../support/scratch_dir.h"
 #include "fuzz_check.h"
 #include "hge.h"
 #include "hge_headless.h"
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (const auto& entry : fs::recursive_directory_iterator(info)) {
     const fs::path rel = fs::relative(entry.path(), info);
     if (entry.is_directory()) fs::create_directories(fs::path(dir) / "Info" / rel);
-    else if (rel != "resources.txt" && rel != "Data.txt") fs::create_symlink(entry.path(), fs::path(dir) / "Info" / rel);
+    else if (rel != "resources.txt" && rel != "Data.txt") zorva_testing::LinkOrCopy(entry.path(), fs::path(dir) / "Info" / rel);
   }
   std::atexit([] {
     std::error_code ignored;

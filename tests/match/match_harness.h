@@ -70,7 +70,7 @@ class EngineTest : public ::testing::Test {
     fs::create_directories(root / "Info");
     for (const auto& entry : fs::directory_iterator(fs::path(ZORVA_BUILD_DIR) / "Info"))
       if (entry.path().filename() != "Data.txt" && !fs::exists(root / "Info" / entry.path().filename()))
-        fs::create_symlink(entry.path(), root / "Info" / entry.path().filename());
+        zorva_testing::LinkOrCopy(entry.path(), root / "Info" / entry.path().filename());
     return root.string();
   }
 

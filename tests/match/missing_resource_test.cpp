@@ -39,7 +39,7 @@ class MissingResourceTest : public EngineTest {
     fs::create_directories(root / "Info");
     for (const auto& entry : fs::directory_iterator(fs::path(ZORVA_BUILD_DIR) / "Info"))
       if (entry.path().filename() != "resources.txt" && entry.path().filename() != "Data.txt")
-        fs::create_symlink(entry.path(), root / "Info" / entry.path().filename());
+        zorva_testing::LinkOrCopy(entry.path(), root / "Info" / entry.path().filename());
     std::ofstream(root / "Info" / "resources.txt") << script;
     return root.string();
   }

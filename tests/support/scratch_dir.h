@@ -9,6 +9,15 @@
 
 namespace zorva_testing {
 
+// A path that reads as text with forward slashes on every system, as the
+// engine writes paths.
+class PathText : public std::filesystem::path {
+ public:
+  PathText(const std::filesystem::path& p) : std::filesystem::path(p) {}
+  std::string string() const { return generic_string(); }
+  operator std::string() const { return generic_string(); }
+};
+
 class ScratchDir {
  public:
   explicit ScratchDir(const std::string& prefix = "zorva-test") {
@@ -35,12 +44,20 @@ class ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  PathText path() const { return path_; }
   // The path of a file or folder inside, as text.
-  std::string operator/(const std::string& rel) const { return (path_ / rel).string(); }
+  std::string operator/(const std::string& rel) const { return (path_ / rel).generic_string(); }
 
  private:
   std::filesystem::path path_;
 };
+
+// A symbolic link where the system allows one, else a copy (Windows gives
+// the right to link only to some users).
+inline void LinkOrCopy(const std::filesystem::path& target, const std::filesystem::path& link) {
+  std::error_code ec;
+  std::filesystem::create_symlink(target, link, ec);
+  if (ec) std::filesystem::copy(target, link, std::filesystem::copy_options::recursive);
+}
 
 }  // namespace zorva_testing
