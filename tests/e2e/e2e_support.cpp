@@ -581,7 +581,9 @@ std::string Game::Start() {
   };
   if (options_.captureAudio) {
     std::string conf = dir_ + "/alsoft.conf";
-    WriteFile(conf, "[general]\ndrivers=wave\n[wave]\nfile=" + drive + WavPath() + "\n");
+    // Mixed at the rate of the game's sound files, so that they can be found
+    // in it sample for sample (OpenAL Soft 1.24 would mix at 48 kHz).
+    WriteFile(conf, "[general]\ndrivers=wave\nfrequency=44100\n[wave]\nfile=" + drive + WavPath() + "\n");
     env["ALSOFT_CONF"] = drive + conf;
   } else {
     env["ALSOFT_DRIVERS"] = "null";
@@ -598,11 +600,12 @@ std::string Game::WaitForWindow(double timeoutSeconds) {
   double end = NowSeconds() + timeoutSeconds;
   // Wine (8.0) can hang for good in its GL set-up when X clients look at
   // its window meanwhile: a Windows game is left alone until the engine
-  // logs its first frame.
-  while (!options_.windowsGame.empty() && NowSeconds() < end && process_.Running() &&
-         ReadFile(dir_ + "/bootlog.log").find("First frame presented") == std::string::npos) {
-    SleepSeconds(0.1);
-  }
+  // logs its first frame (or a message box, shown before any frame).
+  auto settled = [this] {
+    const std::string log = ReadFile(dir_ + "/bootlog.log");
+    return log.find("First frame presented") != std::string::npos || log.find("Message box: ") != std::string::npos;
+  };
+  while (!options_.windowsGame.empty() && NowSeconds() < end && process_.Running() && !settled()) SleepSeconds(0.1);
   while (NowSeconds() < end && process_.Running()) {
     CommandResult r = x_.Client({"xdotool", "search", "--onlyvisible", "--name", "^ZORVA$"}, 5.0);
     std::stringstream ids(r.out);
