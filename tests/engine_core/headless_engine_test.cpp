@@ -23,6 +23,7 @@ struct Loop {
   std::vector<float> deltas, times;
   std::vector<hgeInputEvent> taken;
   std::vector<bool> frameEventBefore;  // Input_GetFrameEvent at the frame's start
+  std::vector<bool> escapeHeld;        // Input_GetKeyState(Escape) in the frame
   HGE* hge = nullptr;
 } loop;
 
@@ -32,6 +33,7 @@ bool FrameFunc() {
   loop.times.push_back(loop.hge->Timer_GetTime());
   hgeInputEvent ev;
   loop.frameEventBefore.push_back(loop.hge->Input_GetFrameEvent(&ev));
+  loop.escapeHeld.push_back(loop.hge->Input_GetKeyState(HGEK_ESCAPE));
   for (int i = 0; i < loop.takePerFrame; ++i) {
     if (loop.hge->Input_GetEvent(&ev)) loop.taken.push_back(ev);
   }
@@ -208,11 +210,14 @@ TEST_F(HeadlessEngine, KeyStatesFollowTheHeldKeys) {
   EXPECT_FALSE(hge->Input_GetKeyState(HGEK_ESCAPE));
   hgeHeadless::SetKeyState(HGEK_ESCAPE, true);
   EXPECT_TRUE(hge->Input_GetKeyState(HGEK_ESCAPE));
+  hgeHeadless::StepFrame();
+  EXPECT_TRUE(hge->Input_GetKeyState(HGEK_ESCAPE)) << "still held";
   hgeHeadless::SetKeyState(HGEK_ESCAPE, false);
-  EXPECT_FALSE(hge->Input_GetKeyState(HGEK_ESCAPE));
+  EXPECT_FALSE(hge->Input_GetKeyState(HGEK_ESCAPE)) << "a frame has seen it: released at once";
   hgeHeadless::KeyDown(HGEK_SHIFT);
   hgeHeadless::KeyDown(HGEK_B, 'B');
   EXPECT_TRUE(hge->Input_GetKeyState(HGEK_B));
+  hgeHeadless::StepFrame();
   hgeHeadless::KeyUp(HGEK_B);
   EXPECT_FALSE(hge->Input_GetKeyState(HGEK_B));
   EXPECT_TRUE(hge->Input_GetKeyState(HGEK_SHIFT));
@@ -223,6 +228,31 @@ TEST_F(HeadlessEngine, KeyStatesFollowTheHeldKeys) {
   EXPECT_NE(ev.flags & HGEINP_SHIFT, 0);
   EXPECT_FALSE(hge->Input_GetKeyState(-1));
   EXPECT_FALSE(hge->Input_GetKeyState(100000));
+}
+
+// A key pressed and released between two frames reads as held through the
+// next frame, and only that one; the modifiers of later events are the keys
+// really held.
+TEST_F(HeadlessEngine, AKeyTappedBetweenFramesReadsHeldForOneFrame) {
+  ASSERT_TRUE(hge->System_Initiate());
+  hgeHeadless::StepFrame();
+  hgeHeadless::KeyDown(HGEK_ESCAPE);
+  hgeHeadless::KeyUp(HGEK_ESCAPE);
+  EXPECT_TRUE(hge->Input_GetKeyState(HGEK_ESCAPE));
+  hgeHeadless::StepFrame();
+  hgeHeadless::StepFrame();
+  EXPECT_EQ(loop.escapeHeld, (std::vector<bool>{false, true, false}));
+  EXPECT_FALSE(hge->Input_GetKeyState(HGEK_ESCAPE));
+
+  // A tap of Shift before B does not make B a shifted key.
+  hgeHeadless::KeyDown(HGEK_SHIFT);
+  hgeHeadless::KeyUp(HGEK_SHIFT);
+  hgeHeadless::KeyDown(HGEK_B, 'b');
+  EXPECT_TRUE(hge->Input_GetKeyState(HGEK_SHIFT));
+  hgeInputEvent ev;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(hge->Input_GetEvent(&ev));
+  EXPECT_EQ(ev.key, HGEK_B);
+  EXPECT_EQ(ev.flags & HGEINP_SHIFT, 0);
 }
 
 TEST_F(HeadlessEngine, SuspensionSkipsFramesAndItsTimeIsNotADelta) {

@@ -62,20 +62,35 @@ TEST_F(EntryTest, QuitOnTheMenuEndsTheLoopOnTheFrameAfterTheStackEmptied) {
   EXPECT_EQ(hge, nullptr);
 }
 
-TEST_F(EntryTest, EscapeEndsTheLoopWithoutAnyScreensExit) {
-  hgeHeadless::Options options;
-  options.frameLimit = 1000;
-  Prepare(options);
-
-  hgeHeadless::OnFrame([&](int frame) {
-    if (frame == 30) hgeHeadless::KeyDown(HGEK_ESCAPE);
+// Escape pressed at frame 30, held or tapped so quickly that press and
+// release fall between two frames: either way the next frame ends the loop.
+void ExpectEscapeEndsTheLoop(bool tap) {
+  hgeHeadless::OnFrame([tap](int frame) {
+    if (frame != 30) return;
+    hgeHeadless::KeyDown(HGEK_ESCAPE);
+    if (tap) hgeHeadless::KeyUp(HGEK_ESCAPE);
   });
   EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
 
   EXPECT_EQ(hgeHeadless::FrameCount(), 31);
   // The menu is still there, never exited: its music was never stopped.
   EXPECT_FALSE(StateManager::Instance().IsEmpty());
-  EXPECT_TRUE(SoundsOf("Channel_Stop").empty());
+  EXPECT_FALSE(hgeHeadless::Sounds().empty());
+  for (const auto& call : hgeHeadless::Sounds()) EXPECT_NE(call.op, "Channel_Stop");
+}
+
+TEST_F(EntryTest, EscapeHeldEndsTheLoopWithoutAnyScreensExit) {
+  hgeHeadless::Options options;
+  options.frameLimit = 1000;
+  Prepare(options);
+  ExpectEscapeEndsTheLoop(false);
+}
+
+TEST_F(EntryTest, EscapeTappedBetweenFramesEndsTheLoopToo) {
+  hgeHeadless::Options options;
+  options.frameLimit = 1000;
+  Prepare(options);
+  ExpectEscapeEndsTheLoop(true);
 }
 
 }  // namespace
