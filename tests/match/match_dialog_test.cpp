@@ -128,6 +128,30 @@ TEST_F(DialogTest, RepeatedEnterDoesNotStore) {
   EXPECT_EQ(hge->Ini_GetString("High_Scores_Names", "1", "none"), "none");
 }
 
+// Enter held down to confirm the handle: the press stores it and opens the
+// dialog; the auto-repeats that follow, after the buttons have faded in,
+// choose neither "Yes" nor "No".
+TEST_F(DialogTest, EnterHeldAfterTheHandleChoosesNoButton) {
+  match->leftPlayer->SetGoals(4);
+  ASSERT_TRUE(RankPoints(500, match->bestPoints, match->highScoreSlot));
+  match->SetPhase(MatchPhase::HandleEntry);
+  hgeHeadless::KeyDown(HGEK_ENTER, 13);
+  Frames(1);
+  ASSERT_EQ(match->phase, MatchPhase::MatchWon);
+  for (int frame = 0; frame < 300; ++frame) {
+    if (frame % 3 == 0) hgeHeadless::KeyDown(HGEK_ENTER, 13, true);
+    Frames(1);
+  }
+  hgeHeadless::KeyUp(HGEK_ENTER);
+  Frames(1);
+  EXPECT_EQ(match->phase, MatchPhase::MatchWon);
+  EXPECT_EQ(match->dialogChoice, 0);
+  EXPECT_EQ(match->dialogGui->GetFocus(), 1);
+  hgeHeadless::KeyDown(HGEK_SPACE, ' ');
+  Frames(1);
+  EXPECT_EQ(match->dialogChoice, 1) << "a fresh press chooses";
+}
+
 TEST_F(DialogTest, HandleEntryPanel) {
   match->SetPhase(MatchPhase::HandleEntry);
   match->leftPlayer->SetScore(23450);
