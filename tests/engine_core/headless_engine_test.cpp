@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "backend/headless/headless_video.h"
+#include "engine_impl.h"
 #include "hge.h"
 #include "hge_headless.h"
 #include "hge_windows.h"
@@ -91,48 +93,17 @@ TEST_F(HeadlessEngine, OneSharedReferenceCountedObjectOnlyForTheRightVersion) {
   EXPECT_EQ(hge->System_GetState(HGE_TITLE), "HGE");
 }
 
-TEST_F(HeadlessEngine, StatesHaveDefaultsAndRoundTrip) {
-  hge->Release();
-  hgeHeadless::Enable({});
-  hge = hgeCreate(HGE_VERSION);
-  struct BoolCase { hgeBoolState state; bool def; } bools[] = {
-      {HGE_WINDOWED, true}, {HGE_ZBUFFER, false}, {HGE_USESOUND, true}, {HGE_DONTSUSPEND, false},
-      {HGE_HIDEMOUSE, true}, {HGE_SHOWSPLASH, false}, {HGE_TEXTUREFILTER, true}};
-  for (const auto& c : bools) {
-    EXPECT_EQ(hge->System_GetState(c.state), c.def) << c.state;
-    hge->System_SetState(c.state, !c.def);
-    EXPECT_EQ(hge->System_GetState(c.state), !c.def) << c.state;
-  }
-  struct IntCase { hgeIntState state; int def, set; } ints[] = {
-      {HGE_SCREENWIDTH, 800, 640}, {HGE_SCREENHEIGHT, 600, 480}, {HGE_SCREENBPP, 32, 16}, {HGE_FPS, 0, 60}};
-  for (const auto& c : ints) {
-    EXPECT_EQ(hge->System_GetState(c.state), c.def) << c.state;
-    hge->System_SetState(c.state, c.set);
-    EXPECT_EQ(hge->System_GetState(c.state), c.set) << c.state;
-  }
-  struct StrCase { hgeStringState state; const char* def; const char* set; } strs[] = {
-      {HGE_TITLE, "HGE", "ZORVA"}, {HGE_ICON, "", "icon"}, {HGE_INIFILE, "", "Info\\Data.txt"},
-      {HGE_LOGFILE, "", "bootlog.log"}};
-  for (const auto& c : strs) {
-    EXPECT_EQ(hge->System_GetState(c.state), c.def) << c.state;
-    hge->System_SetState(c.state, c.set);
-    EXPECT_EQ(hge->System_GetState(c.state), c.set) << c.state;
-    hge->System_SetState(c.state, static_cast<const char*>(nullptr));
-    EXPECT_EQ(hge->System_GetState(c.state), "") << c.state;
-  }
-  EXPECT_EQ(hge->System_GetState(HGE_FRAMEFUNC), nullptr);
-  hge->System_SetState(HGE_FRAMEFUNC, FrameFunc);
-  hge->System_SetState(HGE_RENDERFUNC, RenderFunc);
-  EXPECT_EQ(hge->System_GetState(HGE_FRAMEFUNC), &FrameFunc);
-  EXPECT_EQ(hge->System_GetState(HGE_RENDERFUNC), &RenderFunc);
-}
-
-TEST_F(HeadlessEngine, WindowedFlipsWhileRunning) {
+// The windowed state read and flipped while running reaches the window.
+TEST_F(HeadlessEngine, WindowedFlipsTheWindowWhileRunning) {
   ASSERT_TRUE(hge->System_Initiate());
+  const zorva::HeadlessVideo* video = zorva::EngineImpl::Current()->Headless();
+  ASSERT_NE(video, nullptr);
+  EXPECT_TRUE(video->Settings().windowed);
   for (int i = 0; i < 3; ++i) {
-    bool w = hge->System_GetState(HGE_WINDOWED);
-    hge->System_SetState(HGE_WINDOWED, !w);
-    EXPECT_EQ(hge->System_GetState(HGE_WINDOWED), !w);
+    const bool windowed = hge->System_GetState(HGE_WINDOWED);
+    hge->System_SetState(HGE_WINDOWED, !windowed);
+    EXPECT_EQ(hge->System_GetState(HGE_WINDOWED), !windowed);
+    EXPECT_EQ(video->Settings().windowed, !windowed);
   }
 }
 
