@@ -64,7 +64,7 @@ std::string MatchState::FindMissingResource() {
     hgeResourceManager check(kScript);
     for (const NeededResource& need : kNeeded) {
       const std::string kind = need.kind;
-      const bool present = check.Has(need.kind, need.name);
+      bool present = check.Has(need.kind, need.name);
       if (kind == "Texture" || kind == "Sound" || kind == "Stream") {
         std::error_code ignored;
         if (!present && !std::filesystem::is_regular_file(hge->Resource_MakePath(need.name), ignored)) {
@@ -75,14 +75,13 @@ std::string MatchState::FindMissingResource() {
         continue;
       }
       // The objects the match dereferences must also build.
-      bool usable = present;
-      if (usable && kind == "Sprite") usable = check.GetSprite(need.name) != nullptr;
-      if (usable && kind == "Font") {
+      if (present && kind == "Sprite") present = check.GetSprite(need.name) != nullptr;
+      if (present && kind == "Font") {
         const hgeFont* font = check.GetFont(need.name);
-        usable = font != nullptr && font->IsValid();  // a font file that cannot be read draws nothing
+        present = font != nullptr && font->IsValid();  // a font file that cannot be read draws nothing
       }
-      if (usable && kind == "Particle") usable = check.GetParticleSystem(need.name) != nullptr;
-      if (!usable) {
+      if (present && kind == "Particle") present = check.GetParticleSystem(need.name) != nullptr;
+      if (!present) {
         missing = std::string("Missing resource: ") + need.label + " \"" + need.name + "\"";
         break;
       }
