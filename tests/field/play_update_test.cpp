@@ -105,6 +105,58 @@ TEST_F(RallyTest, PaddleHitsReturnThePuckAndScore) {
   }
 }
 
+TEST_F(RallyTest, ALongStepThroughAPaddleIsAHit) {
+  // Frames of a stall: the puck's step is longer than paddle and puck are
+  // wide together, so it would land beyond the paddle without ever
+  // overlapping it. Paddles at y 300 (their span 252..348), 16 x 96, the
+  // puck 16 x 16.
+  struct Case {
+    const char* what;
+    float x, y, vx, vy, dt;
+    bool hit;
+  } cases[] = {
+      {"left, 0.11 s at 400 px/s", 60.0f, 300.0f, -400.0f, 0.0f, 0.11f, true},
+      {"left, half a second", 300.0f, 280.0f, -600.0f, 100.0f, 0.5f, true},
+      {"left, diagonally", 200.0f, 150.0f, -400.0f, 400.0f, 0.5f, true},
+      {"left, path passes below the paddle", 200.0f, 150.0f, -400.0f, 600.0f, 0.5f, false},
+      {"right, 0.11 s at 400 px/s", 740.0f, 300.0f, 400.0f, 0.0f, 0.11f, true},
+      {"right, a second", 420.0f, 320.0f, 380.0f, 0.0f, 1.0f, true},
+      {"right, path passes above the paddle", 700.0f, 100.0f, 400.0f, 0.0f, 0.25f, false},
+      // Shorter than 32 px: only an overlap after the move counts, as in
+      // every normal frame, even though this path clips the paddle's corner.
+      {"left, short step past the corner", 58.0f, 340.0f, -300.0f, 300.0f, 0.1f, false},
+  };
+  ASSERT_EQ(PaddleW(), 16.0f);
+  ASSERT_EQ(PaddleH(), 96.0f);
+  ASSERT_EQ(PuckW(), 16.0f);
+  for (const Case& c : cases) {
+    StartRally();
+    match->leftPlayer->SetScore(0);
+    match->rightPlayer->SetScore(0);
+    match->leftPlayer->SetGoals(0);
+    match->rightPlayer->SetGoals(0);
+    match->puck->SetPosition(c.x, c.y);
+    match->puck->SetVelocity(c.vx, c.vy);
+    hgeHeadless::ClearSounds();
+    match->UpdatePlay(c.dt);
+    const bool left = c.vx < 0;
+    Player* striker = left ? match->leftPlayer : match->rightPlayer;
+    Player* scorer = left ? match->rightPlayer : match->leftPlayer;
+    if (c.hit) {
+      EXPECT_EQ(striker->GetScore(), std::abs(int(c.vx)) * 10) << c.what;
+      EXPECT_FLOAT_EQ(match->puck->GetVelocity().first, -c.vx) << c.what;
+      EXPECT_FLOAT_EQ(match->puck->GetPosition().first, left ? 49.0f : 751.0f) << c.what << ": at the face";
+      EXPECT_EQ(Played("Impact_Paddle"), 1u) << c.what;
+      EXPECT_EQ(scorer->GetGoals(), 0) << c.what;
+      EXPECT_EQ(match->phase, MatchPhase::Play) << c.what;
+    } else {
+      EXPECT_EQ(striker->GetScore(), 0) << c.what;
+      EXPECT_FLOAT_EQ(match->puck->GetVelocity().first, c.vx) << c.what;
+      EXPECT_EQ(Played("Impact_Paddle"), 0u) << c.what;
+    }
+  }
+}
+
 TEST_F(RallyTest, GoalLines) {
   struct Case {
     const char* what;
@@ -237,6 +289,99 @@ TEST_F(RallyTest, SpeedUpReleasesArtifactsByTheDraws) {
   }
   EXPECT_GT(released, 10);
   EXPECT_TRUE(kindSeen[0] && kindSeen[1]);
+}
+
+// The looping sounds started since the last ClearSounds (only an artifact's
+// hum loops) that are still playing.
+int HumsPlaying(HGE* hge) {
+  int playing = 0;
+  for (const hgeHeadless::SoundCall& call : hgeHeadless::Sounds())
+    playing += call.op == "Effect_PlayEx" && call.loop && hge->Channel_IsPlaying(call.result);
+  return playing;
+}
+
+TEST_F(RallyTest, TheGoalThatEndsAMatchReleasesNothingInItsFrame) {
+  // The fourth goal falls in the frame in which the speed-up period ends.
+  // On these seeds a speed-up would release an artifact about every other
+  // time; its hum would then play on through the dialog.
+  struct Case {
+    const char* what;
+    bool humanScores;
+    std::int32_t rowOne;  // the stored table's best row
+    MatchPhase expect;
+  } cases[] = {
+      {"computer wins", false, 900000, MatchPhase::MatchLost},
+      {"human wins", true, 900000, MatchPhase::MatchWon},
+      {"new best score", true, 0, MatchPhase::HandleEntry},
+  };
+  for (const Case& c : cases) {
+    for (int seed = 1; seed <= 20; ++seed) {
+      StartRally();
+      for (std::int32_t& row : match->bestPoints) row = c.rowOne;
+      match->leftPlayer->SetGoals(3);
+      match->rightPlayer->SetGoals(3);
+      match->musicPitch = 0.97f;
+      match->phaseTime = 2.995f;
+      const float line = c.humanScores ? 755.0f - PaddleW() / 2 + PuckW() + 1.0f : 45.0f + PaddleW() / 2 - PuckW();
+      match->puck->SetPosition(line, 100.0f);
+      hge->Random_Seed(seed);
+      hgeHeadless::ClearSounds();
+      match->UpdatePlay(0.01f);
+      ASSERT_EQ(match->phase, c.expect) << c.what;
+      EXPECT_TRUE(match->artifacts.empty()) << c.what << ", seed " << seed;
+      EXPECT_EQ(HumsPlaying(hge), 0) << c.what << ", seed " << seed;
+      EXPECT_FLOAT_EQ(match->musicPitch, 0.97f) << "no speed-up after the goal: " << c.what;
+      for (Artifact* artifact : match->artifacts) delete artifact;
+      match->artifacts.clear();
+    }
+  }
+}
+
+TEST_F(RallyTest, NoHumOutlivesItsMatchIntoTheNextOneOrTheMenu) {
+  for (bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    if (!yes) {
+      // A fresh match, alone on the stack.
+      while (GameState* state = StateManager::Instance().Pop()) delete state;
+      match = new MatchState();
+      StateManager::Instance().Push(match);
+    }
+    // A rally with one artifact drifting, the computer one goal from winning,
+    // the speed-up period about to end: the last goal falls in that frame.
+    StartRally();
+    hgeHeadless::ClearSounds();
+    match->artifacts.push_back(
+        new Artifact(ArtifactKind::Red, 300, 10, 0, 40, match->resources->GetParticleSystem("Artifact1")));
+    ASSERT_EQ(HumsPlaying(hge), 1);
+    for (std::int32_t& row : match->bestPoints) row = 900000;
+    match->rightPlayer->SetGoals(3);
+    match->phaseTime = 2.995f;
+    match->puck->SetPosition(45.0f + PaddleW() / 2 - PuckW(), 500.0f);
+    hge->Random_Seed(1);  // a seed on which a speed-up releases
+    Frames(1);
+    ASSERT_EQ(match->phase, MatchPhase::MatchLost);
+    EXPECT_EQ(HumsPlaying(hge), 0) << "in the dialog";
+
+    Frames(110);  // the buttons have faded in; "Yes" has the focus
+    if (!yes) {
+      hgeHeadless::KeyDown(HGEK_RIGHT);
+      Frames(1);
+      hgeHeadless::KeyUp(HGEK_RIGHT);
+      Frames(1);
+    }
+    hgeHeadless::KeyDown(HGEK_ENTER, 13);
+    Frames(1);
+    hgeHeadless::KeyUp(HGEK_ENTER);
+    Frames(150);
+    if (yes) {
+      ASSERT_EQ(StateManager::Instance().Top(), match);
+      ASSERT_NE(match->phase, MatchPhase::MatchLost) << "the next match has begun";
+    } else {
+      ASSERT_EQ(StateManager::Instance().Top(), nullptr) << "the match has left";
+      match = nullptr;
+    }
+    EXPECT_EQ(HumsPlaying(hge), 0);
+  }
 }
 
 class ArtifactHitTest : public MatchTest {
@@ -403,7 +548,8 @@ TEST_F(RallyTest, UndrivenPaddlesSlowOncePerFrame) {
     bool driven;
     float expectVy;
   } cases[] = {
-      {100.0f, 0.001f, false, 97.0f}, {100.0f, 0.05f, false, 97.0f}, {-100.0f, 0.01f, false, -97.0f},
+      {100.0f, 0.001f, false, 97.0f}, {100.0f, 0.05f, false, 97.0f}, {100.0f, 0.5f, false, 97.0f},
+      {-100.0f, 0.01f, false, -97.0f},
       {0.1f, 0.01f, false, 0.1f},     {0.11f, 0.01f, false, 0.11f * 0.97f}, {100.0f, 0.01f, true, 100.0f},
   };
   for (const Case& c : cases) {
