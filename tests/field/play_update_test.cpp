@@ -49,22 +49,24 @@ TEST_F(RallyTest, PaddleHitsReturnThePuckAndScore) {
     const char* what;
     bool left;
     float vx, vy;
-    bool lungeOut;
+    int lunge;  // 0 none, 1 outward half, 2 return half
     float expectVx;
     int points;
   } cases[] = {
-      {"slow left hit", true, -37.9f, 120.0f, false, 37.9f, 370},
-      {"crawling puck", true, -0.5f, -80.0f, false, 0.5f, 0},
-      {"lunge bonus", true, -250.0f, 0.0f, true, 350.0f, 2500},
-      {"right hit", false, 420.7f, 20000.0f, false, -420.7f, 4200},
-      {"no bonus on the right", false, 250.0f, 20000.0f, true, -250.0f, 2500},
+      {"slow left hit", true, -37.9f, 120.0f, 0, 37.9f, 370},
+      {"crawling puck", true, -0.5f, -80.0f, 0, 0.5f, 0},
+      {"lunge bonus", true, -250.0f, 0.0f, 1, 350.0f, 2500},
+      {"no bonus on the lunge's way back", true, -250.0f, 0.0f, 2, 250.0f, 2500},
+      {"right hit", false, 420.7f, 20000.0f, 0, -420.7f, 4200},
+      {"no bonus on the right", false, 250.0f, 20000.0f, 1, -250.0f, 2500},
   };
   for (const Case& c : cases) {
     StartRally();
     match->leftPlayer->SetScore(0);
     match->rightPlayer->SetScore(0);
-    lungeOutTime = c.lungeOut ? 0.05f : -1.0f;
-    lungeBackTime = -1.0f;
+    lungeOutTime = c.lunge == 1 ? 0.05f : -1.0f;
+    lungeBackTime = c.lunge == 2 ? 0.05f : -1.0f;
+    lungeArmed = c.lunge != 0;
     Paddle* paddle = c.left ? match->leftPaddle : match->rightPaddle;
     const float px = paddle->GetPosition().first;
     const float py = 300.0f + 20.0f;  // off the paddle's centre: where it strikes does not matter
@@ -259,20 +261,18 @@ TEST_F(RallyTest, SpeedUpEveryThreeSeconds) {
 }
 
 TEST_F(RallyTest, SpeedUpReleasesArtifactsByTheDraws) {
-  // Replays the generator to know what each speed-up must release.
+  // The draws in their order: release (51 in 100), kind, side, speed, x.
   int released = 0;
-  bool kindSeen[3] = {false, false, false};
   for (int seed = 1; seed <= 60; ++seed) {
     StartRally();
     for (Artifact* artifact : match->artifacts) delete artifact;
     match->artifacts.clear();
     hge->Random_Seed(seed);
     const bool release = hge->Random_Int(1, 100) >= 50;
-    const int t = hge->Random_Int(1, 100);
+    hge->Random_Int(1, 100);
     const bool top = hge->Random_Int(1, 2) == 1;
     const float vy = top ? hge->Random_Float(30, 60) : hge->Random_Float(-60, -30);
     const float x = hge->Random_Float(200, 600);
-    const ArtifactKind kind = t <= 45 ? ArtifactKind::Green : t <= 90 ? ArtifactKind::Red : ArtifactKind::Blue;
 
     hge->Random_Seed(seed);
     match->phaseTime = 3.0f;
@@ -281,14 +281,42 @@ TEST_F(RallyTest, SpeedUpReleasesArtifactsByTheDraws) {
     if (!release) continue;
     ++released;
     Artifact* artifact = match->artifacts[0];
-    EXPECT_EQ(artifact->GetKind(), kind) << seed;
-    kindSeen[static_cast<int>(kind)] = true;
     EXPECT_EQ(artifact->GetPosition(), std::make_pair(x, top ? 10.0f : 600.0f)) << seed;
     EXPECT_FLOAT_EQ(artifact->vx, 0.0f);
     EXPECT_FLOAT_EQ(artifact->vy, vy) << seed;
+    EXPECT_GE(std::fabs(vy), 30.0f);
+    EXPECT_LE(std::fabs(vy), 60.0f);
+    EXPECT_GE(x, 200.0f);
+    EXPECT_LE(x, 600.0f);
   }
-  EXPECT_GT(released, 10);
-  EXPECT_TRUE(kindSeen[0] && kindSeen[1]);
+  EXPECT_GT(released, 15);
+  EXPECT_LT(released, 45);
+}
+
+TEST_F(RallyTest, ArtifactKindsAtTheDrawsBoundaries) {
+  // Kind draw t: 1..45 Green, 46..90 Red, 91..100 Blue. For each t below, a
+  // seed whose release draw releases and whose kind draw gives that t.
+  struct Case {
+    int t;
+    ArtifactKind kind;
+  } cases[] = {{1, ArtifactKind::Green},  {45, ArtifactKind::Green}, {46, ArtifactKind::Red},
+               {90, ArtifactKind::Red},   {91, ArtifactKind::Blue},  {100, ArtifactKind::Blue}};
+  for (const Case& c : cases) {
+    int seed = 1;
+    for (; seed < 100000; ++seed) {
+      hge->Random_Seed(seed);
+      if (hge->Random_Int(1, 100) >= 50 && hge->Random_Int(1, 100) == c.t) break;
+    }
+    ASSERT_LT(seed, 100000) << "no seed draws t = " << c.t;
+    StartRally();
+    for (Artifact* artifact : match->artifacts) delete artifact;
+    match->artifacts.clear();
+    hge->Random_Seed(seed);
+    match->phaseTime = 3.0f;
+    match->UpdatePlay(0.0f);
+    ASSERT_EQ(match->artifacts.size(), 1u) << "t = " << c.t;
+    EXPECT_EQ(match->artifacts[0]->GetKind(), c.kind) << "t = " << c.t << ", seed " << seed;
+  }
 }
 
 // The looping sounds started since the last ClearSounds (only an artifact's
@@ -470,6 +498,24 @@ TEST_F(ArtifactHitTest, AHitEndsTheScanForTheFrame) {
   for (Artifact* later : {second, third}) EXPECT_FLOAT_EQ(later->GetPosition().second, 205.0f);
 }
 
+TEST_F(ArtifactHitTest, ArtifactsMeetThePuckBeforeTheRailsPutItBack) {
+  // A puck beyond the top rail touches a cloud near the top; the rails put
+  // it back to y 66 only after the artifacts have been scanned.
+  StartRally();
+  Artifact* artifact = Grown(ArtifactKind::Green, 400, 8);
+  const hgeRect cloud = artifact->GetBoundingBox();
+  const float half = PuckW() / 2;
+  ASSERT_LT(cloud.y2, 66.0f - half) << "the cloud must not reach the puck once it is back at y 66";
+  match->artifacts.push_back(artifact);
+  match->puck->SetPosition(400, cloud.y2 + half - 1.0f);
+  match->puck->SetVelocity(-200, -100);
+  match->UpdatePlay(0.0f);
+  EXPECT_TRUE(match->artifacts.empty()) << "burst";
+  EXPECT_FLOAT_EQ(match->puck->GetVelocity().first, -250.0f);
+  EXPECT_FLOAT_EQ(match->puck->GetVelocity().second, 125.0f) << "sped up, then bounced";
+  EXPECT_FLOAT_EQ(match->puck->GetPosition().second, 66.0f);
+}
+
 TEST_F(ArtifactHitTest, ArtifactsLeavingTheFieldGo) {
   struct Case {
     float y, vy;
@@ -492,6 +538,43 @@ TEST_F(ArtifactHitTest, ArtifactsLeavingTheFieldGo) {
     EXPECT_EQ(match->artifacts.back(), next);
     EXPECT_NEAR(next->GetPosition().second, 300.4f, 1e-3f);
     EXPECT_EQ(SoundsOf("Channel_Stop", channel).size(), c.stays ? 0u : 1u) << c.y;
+  }
+}
+
+TEST_F(RallyTest, TheComputerSteersFromWhereThePuckWasBeforeTheMove) {
+  // The puck crosses x 400 in this frame's move: the computer reacts only
+  // from the next frame on.
+  StartRally();
+  match->rightPaddle->SetVelocity(0, 0);
+  match->rightPaddle->SetDriven(false);
+  match->puck->SetPosition(398, 100);
+  match->puck->SetVelocity(300, 0);
+  match->UpdatePlay(0.01f);
+  ASSERT_NEAR(match->puck->GetPosition().first, 401.0f, 1e-3f);
+  EXPECT_FALSE(match->rightPaddle->IsDriven());
+  EXPECT_EQ(match->rightPaddle->GetVelocity(), std::make_pair(0.0f, 0.0f));
+  match->UpdatePlay(0.01f);
+  EXPECT_TRUE(match->rightPaddle->IsDriven());
+  EXPECT_FLOAT_EQ(match->rightPaddle->GetVelocity().second, -350.0f) << "up towards y 100";
+}
+
+TEST_F(RallyTest, PaddleHitsComeBeforeTheGoalTest) {
+  // A puck that overlaps a paddle on or beyond its goal line is struck back,
+  // not scored: left line x 37, right line x 763.
+  struct Case {
+    float x, vx, expectX;
+  } cases[] = {{37.0f, -200.0f, 49.0f}, {30.0f, -200.0f, 49.0f}, {764.0f, 200.0f, 751.0f}};
+  for (const Case& c : cases) {
+    StartRally();
+    match->leftPlayer->SetGoals(0);
+    match->rightPlayer->SetGoals(0);
+    match->puck->SetPosition(c.x, 300.0f);
+    match->puck->SetVelocity(c.vx, 0.0f);
+    match->UpdatePlay(0.0f);
+    EXPECT_EQ(match->leftPlayer->GetGoals() + match->rightPlayer->GetGoals(), 0) << c.x;
+    EXPECT_EQ(match->phase, MatchPhase::Play) << c.x;
+    EXPECT_FLOAT_EQ(match->puck->GetPosition().first, c.expectX) << c.x;
+    EXPECT_FLOAT_EQ(match->puck->GetVelocity().first, -c.vx) << c.x;
   }
 }
 
