@@ -122,13 +122,21 @@ TEST_F(RenderTest, EachPhaseShowsItsOwnPicture) {
   }
 }
 
-TEST_F(RenderTest, BannerStartsWithNothingShown) {
-  match->SetPhase(MatchPhase::Serve);
-  const auto quads = Quads(Draw());
-  for (const DrawCall& d : quads) {
-    if (d.tex == match->startBanner->GetTexture() && d.tx == 0 && d.ty == 158) {
-      EXPECT_EQ(d.w, 0.0f);
-    }
+TEST_F(RenderTest, BannersStartWithNothingShown) {
+  struct Case {
+    MatchPhase phase;
+    float ty, h;
+  } cases[] = {{MatchPhase::Serve, 158.0f, 47.0f}, {MatchPhase::PointScored, 119.0f, 34.0f}};
+  for (const Case& c : cases) {
+    match->SetPhase(c.phase);
+    const HTEXTURE atlas = match->startBanner->GetTexture();
+    std::vector<DrawCall> banners;
+    for (const DrawCall& d : Quads(Draw()))
+      if (d.tex == atlas && std::fabs(d.ty - c.ty) < 1e-3f && std::fabs(d.th - c.h) < 1e-3f) banners.push_back(d);
+    ASSERT_EQ(banners.size(), 1u) << "one banner quad, phase " << static_cast<int>(c.phase);
+    EXPECT_EQ(banners[0].w, 0.0f);
+    EXPECT_EQ(banners[0].h, c.h);
+    EXPECT_NEAR(banners[0].tx, 0.0f, 1e-3f);
   }
 }
 
