@@ -44,7 +44,13 @@ bool Show(zorva::EngineImpl* engine, const std::string& caption, const std::stri
     // A window on a driver chosen on purpose for tests is seen by nobody.
     if (!RealDriver()) return false;
     game->Batcher().Flush();
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c.c_str(), t.c_str(), game->Window()) == 0) return true;
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c.c_str(), t.c_str(), game->Window()) == 0) {
+      // The keyboard goes back to the game, which waits, suspended, for it;
+      // without a window manager nothing else would give it back.
+      SDL_RaiseWindow(game->Window());
+      SDL_SetWindowInputFocus(game->Window());
+      return true;
+    }
     engine->System_Log(std::string("The desktop's message box did not open (") + SDL_GetError() +
                        "); drawn in the game's window");
     return zorva::RunDrawnBox(game->Window(), game->Renderer(), c, t);
