@@ -37,6 +37,10 @@ std::string Utf8FromLatin1(const std::string& text) {
   return out;
 }
 
+void LogFallback(zorva::EngineImpl* engine, const char* where) {
+  if (engine) engine->System_Log(std::string("The desktop's message box did not open (") + SDL_GetError() + "); " + where);
+}
+
 bool Show(zorva::EngineImpl* engine, const std::string& caption, const std::string& text) {
   const std::string c = Utf8FromLatin1(caption), t = Utf8FromLatin1(text);
   auto* game = engine ? dynamic_cast<zorva::SdlVideo*>(engine->Video()) : nullptr;
@@ -51,8 +55,7 @@ bool Show(zorva::EngineImpl* engine, const std::string& caption, const std::stri
       SDL_SetWindowInputFocus(game->Window());
       return true;
     }
-    engine->System_Log(std::string("The desktop's message box did not open (") + SDL_GetError() +
-                       "); drawn in the game's window");
+    LogFallback(engine, "drawn in the game's window");
     return zorva::RunDrawnBox(game->Window(), game->Renderer(), c, t);
   }
   // No game window (not yet, or no longer): a display of the box's own.
@@ -67,10 +70,7 @@ bool Show(zorva::EngineImpl* engine, const std::string& caption, const std::stri
   if (RealDriver()) {
     shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c.c_str(), t.c_str(), nullptr) == 0;
     if (!shown) {
-      if (engine) {
-        engine->System_Log(std::string("The desktop's message box did not open (") + SDL_GetError() +
-                           "); drawn in a window of its own");
-      }
+      LogFallback(engine, "drawn in a window of its own");
       shown = zorva::RunDrawnBoxWindow(c, t);
     }
   }

@@ -41,6 +41,8 @@ TEST(Install, LaysOutBinaryDataMenuEntryAndIcon) {
   for (const char* file : {"bg.png", "sprites.png", "fonts/kosmos.otf", "music/mainmenu.ogg"}) {
     EXPECT_TRUE(fs::is_regular_file(p + "/share/zorva/Info/" + file)) << file << " is not installed";
   }
+  EXPECT_NE(ReadFile(p + "/share/doc/zorva/dejavu-fonts-copyright").find("Bitstream Vera"), std::string::npos)
+      << "the licence of the font built into the program is not installed";
   std::string desktop = ReadFile(p + "/share/applications/zorva.desktop");
   for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=ZORVA\n", "\nExec=zorva\n",
                            "\nIcon=zorva\n", "\nTerminal=false\n", "\nCategories=Game;ArcadeGame;\n"}) {
