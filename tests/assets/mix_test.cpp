@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "asset_test_support.h"
-#include "band_levels.h"
+#include "support/band_levels.h"
 
 namespace {
 
-using assettest::BandPowers;
-using assettest::PowerDb;
+using zorva_testing::BandPowers;
+using zorva_testing::MostAboveDb;
+using zorva_testing::WholeAboveDb;
 
 constexpr double kMusicGain = 0.75, kCueGain = 0.12, kHumGain = 1.0;
 
@@ -48,10 +49,8 @@ std::vector<float> LoadEffect(const char* name) {
 
 // Per band, the louder side of the music over [from, from + frames).
 std::vector<double> MusicBands(const Music& m, std::size_t from, std::size_t frames) {
-  std::vector<double> l = BandPowers(m.left, from, from + frames, kMusicGain);
-  const std::vector<double> r = BandPowers(m.right, from, from + frames, kMusicGain);
-  for (std::size_t b = 0; b < l.size(); ++b) l[b] = std::max(l[b], r[b]);
-  return l;
+  return zorva_testing::LouderSide(BandPowers(m.left, from, from + frames, kMusicGain),
+                                   BandPowers(m.right, from, from + frames, kMusicGain));
 }
 
 double Quantile(std::vector<double> v, double q) {
@@ -74,20 +73,17 @@ float Peak(const std::vector<float>& v) {
 // mastering this replaced sat at -6 and -2 dB (median 0 and +5).
 TEST(MatchMix, ServeAndPointCuesStandAboveTheMusicInSomeBand) {
   const Music music = LoadMatchMusic();
-  ASSERT_GT(music.left.size(), std::size_t(45 * assettest::kBandRate));
+  ASSERT_GT(music.left.size(), std::size_t(45 * zorva_testing::kBandRate));
   for (const char* name : {"Begin", "Score"}) {
     SCOPED_TRACE(name);
     const std::vector<float> cue = LoadEffect(name);
     ASSERT_FALSE(cue.empty());
-    const std::size_t loud = assettest::LoudFrames(cue);
+    const std::size_t loud = zorva_testing::LoudFrames(cue);
     const std::vector<double> cueBands = BandPowers(cue, 0, loud, kCueGain);
     std::vector<double> best;
     float mixPeak = 0;
-    for (std::size_t at = 0; at + loud <= music.left.size(); at += assettest::kBandRate / 4) {
-      const std::vector<double> m = MusicBands(music, at, loud);
-      double margin = -1e9;
-      for (std::size_t b = 0; b < m.size(); ++b) margin = std::max(margin, PowerDb(cueBands[b]) - PowerDb(m[b]));
-      best.push_back(margin);
+    for (std::size_t at = 0; at + loud <= music.left.size(); at += zorva_testing::kBandRate / 4) {
+      best.push_back(MostAboveDb(cueBands, MusicBands(music, at, loud)));
       for (std::size_t i = 0; i < cue.size() && at + i < music.left.size(); ++i)
         for (const std::vector<float>* side : {&music.left, &music.right})
           mixPeak = std::max(mixPeak, std::fabs(float(kMusicGain) * (*side)[at + i] + float(kCueGain) * cue[i]));
@@ -108,21 +104,14 @@ TEST(MatchMix, ServeAndPointCuesStandAboveTheMusicInSomeBand) {
 TEST(MatchMix, ArtifactHumStaysUnderTheMusic) {
   const Music music = LoadMatchMusic();
   const std::vector<float> hum = LoadEffect("Artifact_Ambient");
-  ASSERT_GT(music.left.size(), std::size_t(45 * assettest::kBandRate));
+  ASSERT_GT(music.left.size(), std::size_t(45 * zorva_testing::kBandRate));
   ASSERT_FALSE(hum.empty());
   const std::vector<double> humBands = BandPowers(hum, 0, hum.size(), kHumGain);
-  double humTotal = 0;
-  for (double p : humBands) humTotal += p;
   std::vector<double> total, band;
-  for (std::size_t at = 0; at + hum.size() <= music.left.size(); at += assettest::kBandRate) {
+  for (std::size_t at = 0; at + hum.size() <= music.left.size(); at += zorva_testing::kBandRate) {
     const std::vector<double> m = MusicBands(music, at, hum.size());
-    double musicTotal = 0, worst = -1e9;
-    for (std::size_t b = 0; b < m.size(); ++b) {
-      musicTotal += m[b];
-      worst = std::max(worst, PowerDb(humBands[b]) - PowerDb(m[b]));
-    }
-    total.push_back(PowerDb(humTotal) - PowerDb(musicTotal));
-    band.push_back(worst);
+    total.push_back(WholeAboveDb(humBands, m));
+    band.push_back(MostAboveDb(humBands, m));
   }
   std::printf("hum at full volume over the music: whole %.1f dB (median %.1f), worst band %.1f dB\n",
               Quantile(total, 1.0), Quantile(total, 0.5), Quantile(band, 1.0));

@@ -43,15 +43,27 @@ std::vector<float> MenuClick() {
   return s;
 }
 
-// Soft saturation: lifts the quieter parts of a cue towards its peaks, so
-// it stays loud for its whole length rather than for its first instant.
-// The corners it makes are rounded off again by a low-pass, or the codec
-// would ring over them past full scale.
-void Saturate(std::vector<float>& s, float drive) {
+// Makes a cue dense enough to carry over the match music at a low volume:
+// a limiter lifts everything within 10 dB of the peak up to it (the gain
+// follows the envelope, 3 ms ahead, so it is down before a note starts),
+// then a soft saturation adds bright harmonics and fills each wave out. A
+// low-pass rounds the corners off again, or the codec would ring over them
+// past full scale.
+void Densify(std::vector<float>& s) {
+  Normalise(s, 1.0f);
+  const std::size_t ahead = std::size_t(0.003 * kRate);
+  const float floor = DbToGain(-10.0f), release = float(std::exp(-1.0 / (0.06 * kRate)));
+  float env = 0.0f;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    float peak = 0.0f;
+    for (std::size_t j = i; j < std::min(s.size(), i + ahead); ++j) peak = std::max(peak, std::fabs(s[j]));
+    env = std::max(peak, env * release);
+    s[i] /= std::max(env, floor);
+  }
   Normalise(s, 1.0f);
   Svf smooth;
   smooth.Set(12000.0f, 0.0f);
-  for (float& v : s) v = smooth.Process(std::tanh(drive * v));
+  for (float& v : s) v = smooth.Process(std::tanh(3.0f * v));
 }
 
 std::vector<float> BeginJingle() {
@@ -75,7 +87,7 @@ std::vector<float> BeginJingle() {
     AddAt(s, RenderNote(lead, NoteFrequency(notes[i]), hold, 1.0f), 0.075 * i, 0.4f);
     AddAt(s, RenderNote(bell, NoteFrequency(notes[i] + 24), hold, 1.0f), 0.075 * i, 0.5f);
   }
-  Saturate(s, 5.0f);
+  Densify(s);
   Finish(s, 0.05);
   return s;
 }
@@ -95,7 +107,7 @@ std::vector<float> ScoreChime() {
   AddAt(s, RenderNote(pure, NoteFrequency(88), 1.0, 1.0f), 0.0, 0.3f);
   AddAt(s, RenderNote(bell, NoteFrequency(95), 0.9, 1.0f), 0.11, 0.45f);
   AddAt(s, RenderNote(pure, NoteFrequency(95), 1.0, 1.0f), 0.11, 0.25f);
-  Saturate(s, 4.0f);
+  Densify(s);
   Finish(s, 0.08);
   return s;
 }

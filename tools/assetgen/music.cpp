@@ -242,7 +242,7 @@ Sound MakeMatchMusic() {
     if (b % 2 == 1 && !last) song.Drum("..............x.", b, kHat(true), 0.18f, -0.3f, drumBus);
   }
   // A dip where the serve and point cues are brightest leaves them room.
-  return song.Master("music/pong.ogg", 3, 0.35f, 0.6f, 1.0f, 1.3f, -7.0f);
+  return song.Master("music/pong.ogg", 3, 0.35f, 0.6f, 1.0f, 1.3f, -5.0f);
 }
 
 // The title: a calm D-major loop at 92 bpm, 24 bars: pads and arpeggio,

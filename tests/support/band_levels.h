@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace assettest {
+namespace zorva_testing {
 
 constexpr int kBandRate = 44100;
 constexpr std::size_t kFftSize = 4096;  // 10.8 Hz bins: every band from 50 Hz holds one
@@ -86,6 +86,27 @@ inline std::vector<double> BandPowers(const std::vector<float>& x, std::size_t f
   return bands;
 }
 
+// Per band, the larger of two band levels: the louder side of a stereo sound.
+inline std::vector<double> LouderSide(std::vector<double> left, const std::vector<double>& right) {
+  for (std::size_t b = 0; b < left.size(); ++b) left[b] = std::max(left[b], right[b]);
+  return left;
+}
+
+// The band where a stands highest over b: how far, in dB.
+inline double MostAboveDb(const std::vector<double>& a, const std::vector<double>& b) {
+  double most = -1e9;
+  for (std::size_t i = 0; i < a.size(); ++i) most = std::max(most, PowerDb(a[i]) - PowerDb(b[i]));
+  return most;
+}
+
+// a over b in dB, all bands together.
+inline double WholeAboveDb(const std::vector<double>& a, const std::vector<double>& b) {
+  double sa = 0, sb = 0;
+  for (double p : a) sa += p;
+  for (double p : b) sb += p;
+  return PowerDb(sa) - PowerDb(sb);
+}
+
 // The loud part of a one-shot: from its first sample to the last 10 ms
 // block whose level is within 20 dB of its loudest block.
 inline std::size_t LoudFrames(const std::vector<float>& x) {
@@ -103,4 +124,4 @@ inline std::size_t LoudFrames(const std::vector<float>& x) {
   return std::min(x.size(), (last + 1) * block);
 }
 
-}  // namespace assettest
+}  // namespace zorva_testing
