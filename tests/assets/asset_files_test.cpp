@@ -247,7 +247,7 @@ TEST(AssetFiles, EffectsAreMonoAtFullLevelWithTheirCharacter) {
       {"Score", 0.4, 2.5, Shape::Bright},             {"Disappointed", 1.0, 3.5, Shape::FallingPitch},
       {"Cheer", 0.8, 3.0, Shape::Any},                {"Gasp", 0.3, 1.5, Shape::Brightening},
       {"Impact_Boundary", 0.05, 0.6, Shape::Low},     {"Impact_Paddle", 0.05, 0.6, Shape::Bright},
-      {"Artifact_Ambient", 0.5, 5.0, Shape::Low, 0.1122f},
+      {"Artifact_Ambient", 0.5, 5.0, Shape::Low, 0.1f},
   };
   std::vector<Block> blocks = Script();
   for (const EffectCase& c : cases) {

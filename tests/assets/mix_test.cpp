@@ -96,27 +96,41 @@ TEST(MatchMix, ServeAndPointCuesStandAboveTheMusicInSomeBand) {
   }
 }
 
-// One hum at full volume stays at least 9 dB under the music as a whole and
-// 3 dB under it in every band, wherever the music is: two hums at full
-// volume together (3 dB more) are still not above the music in any band,
-// and artifacts released 3 s apart are rarely both near full volume. The
-// hum this replaced stood 7 dB above the music, 15 dB in its loudest band.
-TEST(MatchMix, ArtifactHumStaysUnderTheMusic) {
+// Artifacts come at most one per speed-up, 3 s apart, and their hums loop
+// every 2 s, so two of them play 1 s (and a frame) apart in the loop. One
+// hum at full volume stays at least 9 dB under the music as a whole and
+// 3 dB under it in every band, wherever the music is; two at full volume
+// together are still not above it in any band. (Artifacts 3 s apart are
+// rarely both near full volume: that peaks where one crosses the middle.)
+// The hum this replaced stood 7 dB above the music, 15 dB in its loudest
+// band.
+TEST(MatchMix, ArtifactHumsStayUnderTheMusic) {
   const Music music = LoadMatchMusic();
   const std::vector<float> hum = LoadEffect("Artifact_Ambient");
   ASSERT_GT(music.left.size(), std::size_t(45 * zorva_testing::kBandRate));
   ASSERT_FALSE(hum.empty());
-  const std::vector<double> humBands = BandPowers(hum, 0, hum.size(), kHumGain);
-  std::vector<double> total, band;
-  for (std::size_t at = 0; at + hum.size() <= music.left.size(); at += zorva_testing::kBandRate) {
-    const std::vector<double> m = MusicBands(music, at, hum.size());
-    total.push_back(WholeAboveDb(humBands, m));
-    band.push_back(MostAboveDb(humBands, m));
+  struct Case {
+    int hums;
+    double maxWholeDb, maxBandDb;
+  };
+  for (const Case c : {Case{1, -9.0, -3.0}, Case{2, -5.0, 0.0}}) {
+    SCOPED_TRACE(c.hums);
+    std::vector<float> together(hum.size(), 0.0f);
+    const std::size_t apart = std::size_t((3.0 + 1.0 / 60.0) * zorva_testing::kBandRate);
+    for (int k = 0; k < c.hums; ++k)
+      for (std::size_t i = 0; i < hum.size(); ++i) together[i] += hum[(i + std::size_t(k) * apart) % hum.size()];
+    const std::vector<double> humBands = BandPowers(together, 0, together.size(), kHumGain);
+    std::vector<double> whole, band;
+    for (std::size_t at = 0; at + hum.size() <= music.left.size(); at += zorva_testing::kBandRate) {
+      const std::vector<double> m = MusicBands(music, at, hum.size());
+      whole.push_back(WholeAboveDb(humBands, m));
+      band.push_back(MostAboveDb(humBands, m));
+    }
+    std::printf("%d hum(s) at full volume over the music: whole %.1f dB (median %.1f), worst band %.1f dB\n",
+                c.hums, Quantile(whole, 1.0), Quantile(whole, 0.5), Quantile(band, 1.0));
+    EXPECT_LE(Quantile(whole, 1.0), c.maxWholeDb);
+    EXPECT_LE(Quantile(band, 1.0), c.maxBandDb);
   }
-  std::printf("hum at full volume over the music: whole %.1f dB (median %.1f), worst band %.1f dB\n",
-              Quantile(total, 1.0), Quantile(total, 0.5), Quantile(band, 1.0));
-  EXPECT_LE(Quantile(total, 1.0), -9.0);
-  EXPECT_LE(Quantile(band, 1.0), -3.0);
 
   // Music, a cue and a hum at their peaks together still do not clip.
   const float bound = float(kMusicGain) * std::max(Peak(music.left), Peak(music.right)) +

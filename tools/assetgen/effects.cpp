@@ -12,7 +12,7 @@ namespace {
 constexpr float kPeak = 0.8913f;  // -1 dBFS
 // The hum plays at up to full volume, several at a time, under the match
 // music: mastered far below the other effects so that it stays under it.
-constexpr float kAmbientPeak = 0.1122f;  // -19 dBFS
+constexpr float kAmbientPeak = 0.1f;  // -20 dBFS
 
 std::vector<float> Silence(double seconds) { return std::vector<float>(std::size_t(seconds * kRate) + 1, 0.0f); }
 

@@ -20,10 +20,6 @@ std::vector<Sound> MakeEffects();
 // its components, so it loops without a seam.
 constexpr std::size_t kAmbientFrames = 2 * 44100;
 
-// The match music leaves room around this frequency for the serve and
-// point cues, whose brightest partials sit there.
-constexpr float kCueBandHz = 3000.0f;
-
 // Stereo music loops at 44.1 kHz, peaking at -1 dBFS.
 Sound MakeMenuMusic();
 Sound MakeMatchMusic();
