@@ -518,7 +518,9 @@ TEST_F(MixerTest, MatchCuesCarryOverTheMusicAndTheHumStaysUnder) {
   }
   const Recording& music = parts[0].heard;
   for (const Part* cue : {&parts[1], &parts[2]}) {
-    const std::size_t loud = zorva_testing::LoudFrames(GameSoundMono(cue->file));
+    const std::vector<float> file = GameSoundMono(cue->file);
+    ASSERT_FALSE(file.empty()) << cue->file;
+    const std::size_t loud = zorva_testing::LoudFrames(file);
     ASSERT_GE(cue->heard.left.size(), loud);
     const double margin = zorva_testing::MostAboveDb(HeardBands(cue->heard, 0, loud), HeardBands(music, 0, loud));
     std::printf("%s over the music's opening, best band: %+.1f dB\n", cue->file, margin);
@@ -527,7 +529,7 @@ TEST_F(MixerTest, MatchCuesCarryOverTheMusicAndTheHumStaysUnder) {
   const std::size_t loop = std::size_t(2 * music.rate), start = std::size_t(music.rate) / 4;
   ASSERT_GE(music.left.size(), start + loop + std::size_t(music.rate));
   ASSERT_GE(parts[3].heard.left.size(), start + loop);
-  const std::vector<double> hum = HeardBands(parts[3].heard, start, start + loop);
+  const std::vector<double> hum = HeardBands(parts[3].heard, start, loop);
   for (std::size_t at = start; at + loop <= music.left.size(); at += std::size_t(music.rate) / 2) {
     const std::vector<double> m = HeardBands(music, at, loop);
     std::printf("hum at %.2f s of the music: whole %+.1f dB, worst band %+.1f dB\n", double(at) / music.rate,

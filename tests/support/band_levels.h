@@ -110,6 +110,7 @@ inline double WholeAboveDb(const std::vector<double>& a, const std::vector<doubl
 // The loud part of a one-shot: from its first sample to the last 10 ms
 // block whose level is within 20 dB of its loudest block.
 inline std::size_t LoudFrames(const std::vector<float>& x) {
+  if (x.empty()) return 0;
   const std::size_t block = kBandRate / 100;
   std::vector<double> levels;
   for (std::size_t b = 0; b < x.size(); b += block) {
