@@ -266,6 +266,7 @@ struct EffectCase {
   const char* name;
   double minSeconds, maxSeconds;
   Shape shape;
+  float peak = 0.8913f;  // -1 dBFS; the hum is mastered to sit under the music
 };
 
 TEST(AssetFiles, EffectsAreMonoAtFullLevelWithTheirCharacter) {
@@ -274,7 +275,7 @@ TEST(AssetFiles, EffectsAreMonoAtFullLevelWithTheirCharacter) {
       {"Score", 0.4, 2.5, Shape::Bright},             {"Disappointed", 1.0, 3.5, Shape::FallingPitch},
       {"Cheer", 0.8, 3.0, Shape::Any},                {"Gasp", 0.3, 1.5, Shape::Brightening},
       {"Impact_Boundary", 0.05, 0.6, Shape::Low},     {"Impact_Paddle", 0.05, 0.6, Shape::Bright},
-      {"Artifact_Ambient", 0.5, 5.0, Shape::Low},
+      {"Artifact_Ambient", 0.5, 5.0, Shape::Low, 0.1f},
   };
   std::vector<Block> blocks = Script();
   for (const EffectCase& c : cases) {
@@ -284,9 +285,9 @@ TEST(AssetFiles, EffectsAreMonoAtFullLevelWithTheirCharacter) {
     EXPECT_EQ(d.channels, 1);
     EXPECT_GE(d.Seconds(), c.minSeconds);
     EXPECT_LE(d.Seconds(), c.maxSeconds);
-    // Normalised near -1 dBFS (the codec moves peaks a little).
-    EXPECT_GT(Peak(d.samples), 0.75f);
-    EXPECT_LT(Peak(d.samples), 1.0f);
+    // Normalised to its level (the codec moves peaks a little).
+    EXPECT_GT(Peak(d.samples), 0.84f * c.peak);
+    EXPECT_LT(Peak(d.samples), std::min(1.0f, 1.12f * c.peak));
     double len = d.Seconds();
     switch (c.shape) {
       case Shape::RisingPitch:
