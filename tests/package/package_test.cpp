@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -42,7 +43,7 @@ int RunLogged(const std::vector<std::string>& argv, const std::map<std::string, 
   return code ? *code : -1;
 }
 
-// The value of key in the [Desktop Entry] group of a desktop file.
+// The value of key in a desktop file of one group.
 std::string DesktopValue(const std::string& text, const std::string& key) {
   std::istringstream in(text);
   std::string line;
@@ -87,10 +88,9 @@ struct ThrowawayUser {
     if (base.empty()) return false;
     fs::permissions(base, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
     home = base + "/home";
-    if (e2e::Run({"useradd", "--create-home", "--home-dir", home, "--shell", "/bin/sh", "--user-group", name}).exitCode !=
-        0) {
-      return false;
-    }
+    CommandResult r =
+        e2e::Run({"useradd", "--create-home", "--home-dir", home, "--shell", "/bin/sh", "--user-group", name});
+    if (r.exitCode != 0) return false;
     const passwd* pw = getpwnam(name.c_str());
     uid = pw ? pw->pw_uid : 0;
     gid = pw ? pw->pw_gid : 0;
@@ -109,7 +109,9 @@ TEST(Package, BuildsLintianClean) {
   std::string artifacts = ArtifactsDir("Package.BuildsLintianClean");
   // The release suite has already run in this build: the package's build
   // skips it.
-  int code = RunLogged({ZORVA_SOURCE_DIR "/scripts/package"}, {{"DEB_BUILD_OPTIONS", "nocheck"}},
+  const char* options = std::getenv("DEB_BUILD_OPTIONS");
+  int code = RunLogged({ZORVA_SOURCE_DIR "/scripts/package"},
+                       {{"DEB_BUILD_OPTIONS", std::string(options ? options : "") + " nocheck"}},
                        artifacts + "/package.txt", 1500.0);
   ASSERT_EQ(code, 0) << "scripts/package failed; see " << artifacts << "/package.txt and "
                      << ZORVA_SOURCE_DIR "/build/deb/build.log";
@@ -177,9 +179,10 @@ TEST(Package, InstalledGamePlaysAsAnOrdinaryUserAndRemovalLeavesNothing) {
   ASSERT_FALSE(root.empty());
   fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec);
-  for (const char* dir : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/log"}) fs::create_directories(root + "/" + dir);
+  for (const char* dir : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "usr/share"}) {
+    fs::create_directories(root + "/" + dir);
+  }
   fs::copy_file("/var/lib/dpkg/status", root + "/var/lib/dpkg/status");
-  fs::create_directories(root + "/usr/share");
   fs::create_directory_symlink("/usr/share/fonts", root + "/usr/share/fonts");
   WriteFile(root + "/var/lib/dpkg/available", "");
   const auto before = Snapshot(root, false);
@@ -226,7 +229,9 @@ TEST(Package, InstalledGamePlaysAsAnOrdinaryUserAndRemovalLeavesNothing) {
         << "StartupWMClass=" << DesktopValue(desktop, "StartupWMClass") << " but " << wmClass;
 
     Image shot;
-    ASSERT_TRUE(StartMatch(game, &shot)) << "the installed game shows no title menu or no match";
+    ASSERT_TRUE(WaitForMenu(game, &shot)) << "the installed game shows no title menu";
+    ExpectTitleMenu(shot);
+    ASSERT_TRUE(StartMatch(game, &shot)) << "Play starts no match";
     ExpectMatchScreen(shot);
     ASSERT_TRUE(WaitForRally(game, &shot).has_value()) << "the puck never left the serve spot";
     // The idle player loses; a fresh table takes the score with the
@@ -245,14 +250,13 @@ TEST(Package, InstalledGamePlaysAsAnOrdinaryUserAndRemovalLeavesNothing) {
   EXPECT_NE(log.find("Data directory: " + root + "/usr/games/../share/games/zorva"), std::string::npos)
       << "the log in ~/.local/share/zorva does not name the package's data:\n" << log;
   std::string ini = ReadFile(files + "/Info/Data.txt");
-  EXPECT_TRUE(IniValue(ini, "High_Scores_Names", "1").has_value()) << "no table in ~/.local/share/zorva:\n" << ini;
+  EXPECT_EQ(IniValue(ini, "High_Scores_Names", "1"), "Tavorin") << "no table in ~/.local/share/zorva:\n" << ini;
   for (const std::string& file : {files + "/bootlog.log", files + "/Info/Data.txt"}) {
     struct stat st {};
     EXPECT_EQ(stat(file.c_str(), &st), 0) << file;
     EXPECT_EQ(st.st_uid, user.uid) << file << " does not belong to the player";
   }
-  EXPECT_EQ(Listing(Snapshot(data)), Listing(dataBefore)) << "the game wrote into /usr/share/games/zorva";
-  EXPECT_EQ(Snapshot(data), dataBefore) << "the game changed its own data";
+  EXPECT_EQ(Snapshot(data), dataBefore) << "the game wrote into /usr/share/games/zorva";
 
   ASSERT_EQ(RunLogged({"dpkg", "--root=" + root, "--log=" + artifacts + "/dpkg.log", "-r", "zorva"}, {},
                       artifacts + "/dpkg-remove.txt", 60.0), 0);
