@@ -1,5 +1,7 @@
 #include "match/match_state.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "field/lunge.h"
@@ -12,6 +14,10 @@ namespace {
 constexpr const char* kScript = "Info\\resources.txt";
 
 // Every resource a match (and its artifacts) looks up, by script kind.
+// Sprites, fonts and particle systems are objects the match draws and fires,
+// so a match cannot do without them. A texture, sound or stream that the
+// script lacks comes from a file of that name, or else the match goes on
+// without that picture or sound.
 struct NeededResource {
   const char* kind;   // kind word of the resource script
   const char* label;  // how the message names the kind
@@ -57,15 +63,24 @@ std::string MatchState::FindMissingResource() {
   {
     hgeResourceManager check(kScript);
     for (const NeededResource& need : kNeeded) {
+      const std::string kind = need.kind;
       bool present = check.Has(need.kind, need.name);
+      if (kind == "Texture" || kind == "Sound" || kind == "Stream") {
+        std::error_code ignored;
+        if (!present && !std::filesystem::is_regular_file(hge->Resource_MakePath(need.name), ignored)) {
+          hge->System_Log(std::string("The resource script has no ") + need.label + " \"" + need.name +
+                          "\" and there is no file of that name: the match goes on " +
+                          (kind == "Texture" ? "without that picture" : "without that sound"));
+        }
+        continue;
+      }
       // The objects the match dereferences must also build.
-      if (present && std::string(need.kind) == "Sprite") present = check.GetSprite(need.name) != nullptr;
-      if (present && std::string(need.kind) == "Font") {
+      if (present && kind == "Sprite") present = check.GetSprite(need.name) != nullptr;
+      if (present && kind == "Font") {
         const hgeFont* font = check.GetFont(need.name);
         present = font != nullptr && font->IsValid();  // a font file that cannot be read draws nothing
       }
-      if (present && std::string(need.kind) == "Particle")
-        present = check.GetParticleSystem(need.name) != nullptr;
+      if (present && kind == "Particle") present = check.GetParticleSystem(need.name) != nullptr;
       if (!present) {
         missing = std::string("Missing resource: ") + need.label + " \"" + need.name + "\"";
         break;

@@ -119,6 +119,8 @@ class EngineImpl final : public HGE, public InputSink {
   hgeHeadless::Options& HeadlessOptions() { return options_; }
   HeadlessVideo* Headless() { return headlessVideo_; }
   void SetFrameHook(std::function<void(int)> hook) { frameHook_ = std::move(hook); }
+  // HGEINP_SHIFT, _CTRL and _ALT for the modifier keys held now.
+  int ModifierFlags() const;
   bool StepFrame();
   int FrameCount() const { return frameCount_; }
   std::vector<hgeHeadless::SoundCall>& SoundCalls() { return sounds_; }
@@ -145,7 +147,6 @@ class EngineImpl final : public HGE, public InputSink {
   HCHANNEL PlayEffect(const char* op, HEFFECT eff, int volume, int pan, float pitch, bool loop);
   std::string NameOf(const std::map<std::uint32_t, std::string>& names, std::uint32_t handle) const;
   VideoSettings Settings() const;
-  int ModifierFlags() const;
 
   bool headless_;
   hgeHeadless::Options options_;
@@ -188,6 +189,10 @@ class EngineImpl final : public HGE, public InputSink {
   hgeInputEvent frameEvent_{};
   bool hasFrameEvent_ = false;
   bool keys_[256] = {};
+  // Keys pressed since the last frame ran: they read as held in the next
+  // frame even when released before it, so a tap shorter than a frame is
+  // still seen once.
+  bool pressedSinceFrame_[256] = {};
   float mouseX_ = 0, mouseY_ = 0;
 
   // Headless sound record.

@@ -582,6 +582,12 @@ bool Game::Press(const std::string& key, double holdSeconds) {
 bool Game::KeyDown(const std::string& key) { return x_.Client({"xdotool", "keydown", key}).exitCode == 0; }
 bool Game::KeyUp(const std::string& key) { return x_.Client({"xdotool", "keyup", key}).exitCode == 0; }
 
+bool Game::Tap(const std::string& key) { return x_.Client({"xdotool", "key", key}).exitCode == 0; }
+
+bool Game::Stall(bool stopped) {
+  return process_.Started() && kill(-process_.Pid(), stopped ? SIGSTOP : SIGCONT) == 0;
+}
+
 bool Game::Type(const std::string& text) {
   return x_.Client({"xdotool", "type", "--delay", "60", text}).exitCode == 0;
 }

@@ -175,6 +175,12 @@ class Game {
   bool Press(const std::string& key, double holdSeconds = 0.06);
   bool KeyDown(const std::string& key);
   bool KeyUp(const std::string& key);
+  // Press and release at once, as on-screen keyboards and remote desktops
+  // send a key: both usually arrive between two frames.
+  bool Tap(const std::string& key);
+  // Stops (true) or continues (false) the game's processes, as a stalled
+  // frame would: what the X server sends meanwhile waits for it.
+  bool Stall(bool stopped);
   bool Type(const std::string& text);
   // The window's picture, saved as <artifacts>/<name>.png and loaded.
   bool Shot(const std::string& name, Image* image);

@@ -78,12 +78,14 @@ TEST(Match, ComputerWinsHandleIsStoredAndListed) {
   }
 
   // Clear "Tavorin", type a handle with characters that matter to an INI
-  // file and to a format string; the eleventh character is refused.
+  // file and to a format string, and two beyond ASCII, which the game keeps
+  // as their Latin-1 bytes; the eleventh character is refused.
   for (int i = 0; i < 7; ++i) ASSERT_TRUE(game.Press("BackSpace", 0.04));
   SleepSeconds(0.3);
   ASSERT_TRUE(game.Shot("handle-cleared", &shot));
   EXPECT_EQ(shot.Count({200, 345, 600, 410}, IsRed), 0) << "Backspace did not clear the handle";
-  const std::string handle = "Ab %=;[]zY";
+  const std::string handle = "\xc3\xa9" "b %=;[]\xc3\xb1Y";  // "éb %=;[]ñY", as typed (UTF-8)
+  const std::string stored = "\xe9" "b %=;[]\xf1Y";          // the same in Latin-1
   ASSERT_TRUE(game.Type(handle + "Q"));
   SleepSeconds(0.3);
   ASSERT_TRUE(game.Shot("handle-typed", &shot));
@@ -99,7 +101,7 @@ TEST(Match, ComputerWinsHandleIsStoredAndListed) {
 
   // The table is stored as typed, before "No" is chosen.
   const std::string ini = ReadFile(game.IniPath());
-  EXPECT_EQ(IniValue(ini, "High_Scores_Names", "1"), handle) << ini;
+  EXPECT_EQ(IniValue(ini, "High_Scores_Names", "1"), stored) << ini;
   EXPECT_EQ(IniValue(ini, "High_Scores_Names", "2"), "ERROR") << ini;
   EXPECT_EQ(IniValue(ini, "High_Scores_Names", "3"), "ERROR") << ini;
   EXPECT_EQ(IniValue(ini, "High_Scores_Points", "2"), "0") << ini;
