@@ -13,6 +13,10 @@ namespace {
 
 constexpr const char* kScript = "Info\\resources.txt";
 
+// The first emission of an explosion set off while paused: one frame at
+// 60 frames a second.
+constexpr float kPausedBurstStep = 1.0f / 60.0f;
+
 // Every resource a match (and its artifacts) looks up, by script kind.
 // Sprites, fonts and particle systems are objects the match draws and fires,
 // so a match cannot do without them. A texture, sound or stream that the
@@ -297,8 +301,14 @@ void MatchState::Render() {
 }
 
 void MatchState::SpawnExplosion(const hgeParticleSystem* coloured, float x, float y) {
-  particles->SpawnPS(&coloured->info, x, y);
-  particles->SpawnPS(&resources->GetParticleSystem("Explode")->info, x, y);
+  hgeParticleSystem* bursts[] = {particles->SpawnPS(&coloured->info, x, y),
+                                 particles->SpawnPS(&resources->GetParticleSystem("Explode")->info, x, y)};
+  // While paused nothing updates the explosions, and a burst that has not
+  // been updated has no particles yet: emit its first ones now. They start
+  // where the burst was spawned and stay there until play resumes.
+  if (paused)
+    for (hgeParticleSystem* burst : bursts)
+      if (burst != nullptr) burst->Update(kPausedBurstStep);
 }
 
 void MatchState::HandleEvent(const hgeInputEvent* event) {

@@ -476,8 +476,7 @@ void EngineImpl::OnFocus(bool gained) {
   } else if (gained && suspended_) {
     suspended_ = false;
     if (audio_) audio_->ResumeAll();
-    // The time spent away is not part of any frame.
-    if (video_) lastFrameTime_ = video_->Now();
+    RestartFrameClock();
   }
 }
 

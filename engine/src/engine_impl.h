@@ -127,6 +127,11 @@ class EngineImpl final : public HGE, public InputSink {
   bool Suspended() const { return suspended_; }
   std::vector<std::string> LogLines() const { return log_.Lines(); }
   bool VideoOpen() const { return video_ != nullptr; }
+  // The next frame's time step starts now: time spent away (a suspended
+  // window, a message box) is not part of any frame.
+  void RestartFrameClock() {
+    if (video_) lastFrameTime_ = video_->Now();
+  }
   // The window system in use, null before System_Initiate (benchmarks reach
   // the SDL renderer through it).
   VideoBackend* Video() { return video_.get(); }

@@ -208,8 +208,12 @@ TEST(AssetFiles, BannersAreCentredInTheirRegionsWithNothingAround) {
           y0 = std::min(y0, y), y1 = std::max(y1, y);
         }
     ASSERT_GE(x1, x0);
-    EXPECT_NEAR((x0 + x1 + 1) / 2.0, r.x + r.w / 2.0, 2.0);
-    EXPECT_NEAR((y0 + y1 + 1) / 2.0, r.y + r.h / 2.0, 2.0);
+    // Drawn with the script's hot spot at (400, 300), the letters are
+    // centred there to within a pixel.
+    float hx = 0, hy = 0;
+    std::sscanf(assettest::FindBlock(blocks, "Sprite", name)->keys.at("hotspot").c_str(), "%f , %f", &hx, &hy);
+    EXPECT_NEAR(400.0 - hx + (x0 - r.x + x1 - r.x + 1) / 2.0, 400.0, 1.0);
+    EXPECT_NEAR(300.0 - hy + (y0 - r.y + y1 - r.y + 1) / 2.0, 300.0, 1.0);
     EXPECT_GT(x1 - x0, r.w / 2);  // the banner fills its region
     // The row below, the row above and the column right of the region are
     // clear, so filtering at the region's edges picks up nothing.

@@ -10,11 +10,11 @@
 
 namespace e2e {
 
-Session::Session(const std::string& name, GameOptions options) {
+Session::Session(const std::string& name, GameOptions options, const std::vector<std::string>& xArgs) {
   error_ = MissingToolsMessage();
   if (!error_.empty()) return;
   std::string artifacts = ArtifactsDir(name);
-  error_ = x_.Start(artifacts);
+  error_ = x_.Start(artifacts, 20, 29, xArgs);
   if (!error_.empty()) return;
   game_ = std::make_unique<Game>(x_, artifacts, std::move(options));
   error_ = game_->Start();
@@ -190,9 +190,9 @@ int GoalMarks(const Image& shot, bool rightSide) {
 bool IsYellow(Rgb p) { return p.r >= 200 && p.g >= 200 && p.b <= 80; }
 bool IsWhite(Rgb p) { return p.r >= 200 && p.g >= 200 && p.b >= 200; }
 
-int InkWidth(const std::string& text) {
+int InkWidth(const std::string& text, const std::string& fontFile, int size) {
   if (!TTF_WasInit() && TTF_Init() != 0) return -1;
-  TTF_Font* font = TTF_OpenFont((BuildDir() + "/Info/fonts/kosmos.otf").c_str(), 56);
+  TTF_Font* font = TTF_OpenFont((fontFile.empty() ? BuildDir() + "/Info/fonts/kosmos.otf" : fontFile).c_str(), size);
   if (!font) return -1;
   SDL_Color white{255, 255, 255, 255};
   SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), white);

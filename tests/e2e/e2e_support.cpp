@@ -246,16 +246,17 @@ CommandResult Run(const std::vector<std::string>& argv, const std::map<std::stri
 
 XServer::~XServer() { server_.Kill(); }
 
-std::string XServer::Start(const std::string& logDir, int firstDisplay, int lastDisplay) {
+std::string XServer::Start(const std::string& logDir, int firstDisplay, int lastDisplay,
+                           const std::vector<std::string>& extraArgs) {
   for (int n = firstDisplay; n <= lastDisplay; ++n) {
     std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
     if (access(lock.c_str(), F_OK) == 0) continue;
     std::string log = logDir + "/xvfb.log";
     std::string display(":");
     display += std::to_string(n);
-    server_ = Process::Start({"Xvfb", display, "-screen", "0", "1024x768x24",
-                              "-nolisten", "tcp", "-noreset"},
-                             {}, log);
+    std::vector<std::string> argv = {"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
+    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+    server_ = Process::Start(argv, {}, log);
     if (!server_.Started()) return "Xvfb could not be started";
     number_ = n;
     double end = NowSeconds() + 10.0;
@@ -522,6 +523,9 @@ std::string Game::CopyGame() {
   }
   if (ec) return "cannot copy " + info.string() + ": " + ec.message();
   if (options_.ini) WriteFile(IniPath(), *options_.ini);
+  for (const std::string& file : options_.removeFiles) {
+    if (!fs::remove(fs::path(dir_) / file, ec)) return "cannot remove " + file + " from the copy";
+  }
   return {};
 }
 

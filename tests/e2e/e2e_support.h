@@ -77,8 +77,10 @@ class XServer {
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
   ~XServer();
-  // Empty on success, else why the server could not be started.
-  std::string Start(const std::string& logDir, int firstDisplay = 20, int lastDisplay = 29);
+  // Empty on success, else why the server could not be started. extraArgs
+  // go on the server's command line (e.g. "-fp" and a font path).
+  std::string Start(const std::string& logDir, int firstDisplay = 20, int lastDisplay = 29,
+                    const std::vector<std::string>& extraArgs = {});
   std::string Display() const;
   // Runs an X client command against this server.
   CommandResult Client(const std::vector<std::string>& argv, double timeoutSeconds = 20.0) const;
@@ -152,6 +154,9 @@ struct GameOptions {
   std::vector<std::string> wrapper;
   // More environment for the game; an empty value removes a variable.
   std::map<std::string, std::string> env;
+  // Files of the copy (relative to its directory, e.g. "Info/fonts/kosmos.otf")
+  // deleted before the start: the game with part of its data missing.
+  std::vector<std::string> removeFiles;
 };
 
 // One run of the game from a fresh copy of the binary and its Info/.

@@ -42,6 +42,8 @@ TEST(Install, LaysOutBinaryDataMenuEntryAndIcon) {
                            "fonts/FerriteCore-COPYRIGHT.txt", "fonts/Beteckna-COPYRIGHT.txt", "fonts/GPL-3.txt"}) {
     EXPECT_TRUE(fs::is_regular_file(p + "/share/zorva/Info/" + file)) << file << " is not installed";
   }
+  EXPECT_NE(ReadFile(p + "/share/doc/zorva/dejavu-fonts-copyright").find("Bitstream Vera"), std::string::npos)
+      << "the licence of the font built into the program is not installed";
   const std::string entry = p + "/share/applications/" ZORVA_APP_ID ".desktop";
   std::string desktop = ReadFile(entry);
   for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=ZORVA\n", "\nExec=zorva\n",
