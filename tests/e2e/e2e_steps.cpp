@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace e2e {
 
@@ -230,6 +231,26 @@ std::optional<std::pair<double, double>> WaitForRally(Game& game, Image* shot, d
     return puck && std::hypot(puck->first - 400.0, puck->second - 300.0) > 4.0;
   }, timeoutSeconds, 0.02);
   return puck && std::hypot(puck->first - 400.0, puck->second - 300.0) > 4.0 ? puck : std::nullopt;
+}
+
+bool ShowsHandleEntry(const Image& s) { return s.Count({200, 160, 600, 210}, IsYellow) > 300; }
+bool ShowsDialog(const Image& s) {
+  return s.Count({300, 290, 500, 322}, IsWhite) > 200 && s.Count({200, 160, 600, 210}, IsYellow) == 0;
+}
+
+// The value of key in [section] of a plain INI text; nothing when absent.
+std::optional<std::string> IniValue(const std::string& text, const std::string& section, const std::string& key) {
+  std::istringstream in(text);
+  std::string line, current;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      current = line.substr(1, line.size() - 2);
+    } else if (current == section && line.compare(0, key.size() + 1, key + "=") == 0) {
+      return line.substr(key.size() + 1);
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace e2e

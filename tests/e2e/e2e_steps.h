@@ -67,6 +67,12 @@ bool IsWhite(Rgb p);
 bool StartMatch(Game& game, Image* shot);
 // Waits for the rally: the puck has left the serve spot. Its position then.
 std::optional<std::pair<double, double>> WaitForRally(Game& game, Image* shot, double timeoutSeconds = 6.0);
+// The match's handle entry ("High Score" in yellow over the field) and the
+// "Play Again" dialog that follows it.
+bool ShowsHandleEntry(const Image& shot);
+bool ShowsDialog(const Image& shot);
+// The value of key in [section] of a plain INI text; nothing when absent.
+std::optional<std::string> IniValue(const std::string& text, const std::string& section, const std::string& key);
 // Ink width of text as SDL_ttf draws it, in the game's menu font unless
 // another font file is named.
 int InkWidth(const std::string& text, const std::string& fontFile = {}, int size = 56);

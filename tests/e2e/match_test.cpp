@@ -4,28 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 
 #include "e2e_steps.h"
 #include "e2e_support.h"
 
 namespace e2e {
 namespace {
-
-// The value of key in [section] of a plain INI text; nothing when absent.
-std::optional<std::string> IniValue(const std::string& text, const std::string& section, const std::string& key) {
-  std::istringstream in(text);
-  std::string line, current;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      current = line.substr(1, line.size() - 2);
-    } else if (current == section && line.compare(0, key.size() + 1, key + "=") == 0) {
-      return line.substr(key.size() + 1);
-    }
-  }
-  return std::nullopt;
-}
 
 // Black, or yellow, white or red text blended with black at its edges.
 bool OnPanelPalette(Rgb p) {
@@ -35,11 +19,6 @@ bool OnPanelPalette(Rgb p) {
   bool red = p.g <= p.r / 4 + 12 && p.b <= p.r / 4 + 12;
   bool yellow = std::abs(p.r - p.g) <= 24 && p.b <= p.r / 3 + 12;
   return grey || red || yellow;
-}
-
-bool ShowsHandleEntry(const Image& s) { return s.Count({200, 160, 600, 210}, IsYellow) > 300; }
-bool ShowsDialog(const Image& s) {
-  return s.Count({300, 290, 500, 322}, IsWhite) > 200 && s.Count({200, 160, 600, 210}, IsYellow) == 0;
 }
 
 TEST(Match, ComputerWinsHandleIsStoredAndListed) {
