@@ -119,7 +119,9 @@ TEST(Window, FocusLostAndRegainedWithoutAJump) {
   Image away1, away2, back;
   std::optional<std::pair<double, double>> puckAway;
   for (int attempt = 0; attempt < 3 && !puckAway; ++attempt) {
-    if (attempt > 0) ASSERT_EQ(s.x().Client({"xdotool", "windowfocus", "--sync", game.Window()}).exitCode, 0);
+    if (attempt > 0) {
+      ASSERT_EQ(s.x().Client({"xdotool", "windowfocus", "--sync", game.Window()}).exitCode, 0);
+    }
     ASSERT_TRUE(WaitForRally(game, &shot, 10.0)) << "the rally did not start";
     ASSERT_EQ(s.x().Client({"xdotool", "windowfocus", "--sync", otherId}).exitCode, 0);
     SleepSeconds(0.2);
