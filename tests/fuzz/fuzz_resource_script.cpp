@@ -40,13 +40,13 @@ bool IsName(const std::string& s) {
 }
 
 // A value as the parser keeps it: one line, trimmed, no NUL, comment
-// stripped ('#' and ';' only inside a word).
+// stripped ('#' and ';' never after a blank).
 bool IsCleanValue(const std::string& v) {
   if (v.empty()) return false;
   if (v.find_first_of(std::string("\n\r\0", 3)) != std::string::npos) return false;
   const std::string blanks = " \t\f\v";
   for (std::size_t i = 0; i < v.size(); ++i) {
-    if ((v[i] == '#' || v[i] == ';') && (i == 0 || blanks.find(v[i - 1]) != std::string::npos)) return false;
+    if ((v[i] == '#' || v[i] == ';') && i > 0 && blanks.find(v[i - 1]) != std::string::npos) return false;
   }
   return blanks.find(v.front()) == std::string::npos && blanks.find(v.back()) == std::string::npos;
 }
@@ -114,7 +114,7 @@ void CheckScript(const ResourceScript& s, int lines) {
     const std::string what = e.substr(i + 2);
     if (n == 200) {
       FUZZ_CHECK_MSG(what.find(" more errors (lines " + std::to_string(line) + " to ") != std::string::npos &&
-                         what.size() > 11 && what.compare(what.size() - 11, 11, "not listed") == 0,
+                         what.size() > 10 && what.compare(what.size() - 10, 10, "not listed") == 0,
                      "%s", e.c_str());
     } else {
       FUZZ_CHECK_MSG(what.compare(0, 9, "expected ") == 0 || what.find("\" skipped: expected ") != std::string::npos,
