@@ -256,8 +256,8 @@ bool MakeRectFont(const std::string& file, const std::string& set = "") {
 using CraftedFont = EngineTest;
 
 // At size 256, where a unit of the crafted font is a pixel: glyphs wider
-// than a row of 512, one wider than 1024, and two far larger than any real
-// glyph. Every glyph kept lies whole inside the atlas, apart from the
+// than a row of 512, two wider than 1024 (one in the atlas's last row), and
+// two far larger than any real glyph. Every glyph kept lies whole inside the atlas, apart from the
 // others; the two giants are left out and logged.
 TEST_F(CraftedFont, EveryGlyphKeptLiesWholeInsideTheAtlas) {
   const std::string file = dir / "rects.ttf";
@@ -269,7 +269,7 @@ TEST_F(CraftedFont, EveryGlyphKeptLiesWholeInsideTheAtlas) {
     unsigned char c;
     int w, h;  // 0: left out
   } cases[] = {{'A', 100, 200}, {'a', 60, 120}, {'b', 90, 180}, {'c', 200, 150}, {'B', 700, 200},
-               {'C', 1100, 200}, {'D', 2000, 100}, {'E', 0, 0}, {'F', 0, 0}};
+               {'C', 1100, 200}, {'z', 2000, 100}, {'E', 0, 0}, {'F', 0, 0}};
   const std::vector<DWORD>& px = atlas->Pixels();
   ASSERT_EQ(px.size(), size_t(atlas->Width()) * size_t(atlas->Height()));
   long long covered = 0, inked = 0;
@@ -302,7 +302,7 @@ TEST_F(CraftedFont, EveryGlyphKeptLiesWholeInsideTheAtlas) {
 
   // Drawn through a font: texture coordinates inside the texture.
   hgeFont font(file.c_str(), 256);
-  font.Render(0, 0, HGETEXT_LEFT, "ABCDEF");
+  font.Render(0, 0, HGETEXT_LEFT, "ABCzEF");
   const auto q = Quads();
   ASSERT_EQ(q.size(), 4u);
   for (const auto& d : q) EXPECT_LE(d.tx + d.tw, float(hge->Texture_GetWidth(d.tex)) + 1e-3f);

@@ -3,8 +3,9 @@
 atlas tests: make_rect_font.py OUT.ttf [giants]
 
 One unit is one pixel at a pixel size of 256. Some glyphs are wider than an
-atlas row of 512 pixels, one wider than 1024, and two are larger than any
-real font's glyph (one very wide, one very tall). With "giants": five
+atlas row of 512 pixels, two wider than 1024 (one of them last, where an
+overflowing row would run past the end of the atlas), and two are larger
+than any real font's glyph (one very wide, one very tall). With "giants": five
 glyphs of 4000 x 4000, each allowed, together more than an atlas may hold."""
 import sys
 
@@ -15,7 +16,7 @@ UPEM = 256
 # character: (width, height) of its rectangle, standing on the baseline
 GLYPHS = {
     "A": (100, 200), "a": (60, 120), "b": (90, 180), "c": (200, 150),
-    "B": (700, 200), "C": (1100, 200), "D": (2000, 100),
+    "B": (700, 200), "C": (1100, 200), "z": (2000, 100),
     "E": (5000, 100), "F": (100, 6000),
 }
 
