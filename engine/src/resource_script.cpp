@@ -221,7 +221,8 @@ class Parser {
       Line(std::string(text.substr(pos, end - pos)), ++lineNo);
       pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
-    if (state == State::Inside || state == State::WantBrace) Unclosed(lineNo);
+    if (state == State::Inside) Unclosed(lineNo);
+    if (state == State::WantBrace) Skip(block, lineNo, "'{'");
   }
 
   // Notes on blocks kept with a dangling reference, and the count of the
@@ -384,10 +385,12 @@ class Parser {
   // One line, without its comment: [}] [Kind Name] [{] [key = value ...] [}].
   void Line(const std::string& raw, int lineNo) {
     std::string line = Trim(StripComment(raw));
-    while (!line.empty() && (line[0] == '{' || line[0] == '}')) {
-      Brace(line[0], lineNo);
-      line = Trim(line.substr(1));
+    size_t first = 0;
+    for (; first < line.size() && (line[first] == '{' || line[first] == '}');
+         first = std::min(line.find_first_not_of(" \t\f\v", first + 1), line.size())) {
+      Brace(line[first], lineNo);
     }
+    line.erase(0, first);
     if (line.empty()) return;
     const bool closes = line.back() == '}';
     if (closes) line = Trim(line.substr(0, line.size() - 1));

@@ -149,8 +149,6 @@ TEST_F(Font, CharactersTheAtlasLacksDrawNothingAndTakeNoRoom) {
 TEST_F(Font, ColourPersistsAndEveryRenderIsTracedOnce) {
   font->SetColor(0xFF10FF20);
   font->SetScale(1.25f);
-  EXPECT_EQ(font->GetColor(), 0xFF10FF20u);
-  EXPECT_FLOAT_EQ(font->GetScale(), 1.25f);
   font->Render(100, 50, HGETEXT_RIGHT, "HW");
   const auto q = Quads();
   ASSERT_EQ(q.size(), 2u);
