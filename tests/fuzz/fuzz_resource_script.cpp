@@ -95,7 +95,8 @@ void CheckScript(const ResourceScript& s, int lines) {
     if (s.sprites.count(p.sprite) == 0) {
       bool noted = false;
       for (const std::string& e : s.errors) noted = noted || e.find("Particle " + name) != std::string::npos;
-      FUZZ_CHECK_MSG(noted, "particle %s with a missing sprite is not reported", name.c_str());
+      // Past 200 errors the note may be among those only counted.
+      FUZZ_CHECK_MSG(noted || s.errors.size() == 201, "particle %s with a missing sprite is not reported", name.c_str());
     }
   }
   // "fuzz.txt:LINE: expected ..." or "fuzz.txt:LINE: Kind "name" skipped:
