@@ -1,7 +1,9 @@
-// One frame of a rally on the headless engine: the play update and the
-// submission of the whole picture (1200 background tiles, the field, 400
-// wall blocks), without artifacts and with five drifting clouds. Time per
-// iteration is time per frame; compare the two within one run.
+// The match on the headless engine. MatchFrame: one frame of a rally, the
+// play update and the submission of the whole picture (1200 background
+// tiles, the field, 400 wall blocks), without artifacts and with five
+// drifting clouds. RallyStep: the play update alone, in a normal and in a
+// stalled frame. Time per iteration is time per frame; compare the cases
+// within one run.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -15,31 +17,60 @@
 
 namespace {
 
-void MatchFrame(benchmark::State& state) {
-  const int artifactCount = static_cast<int>(state.range(0));
-  const std::filesystem::path writeDir = std::filesystem::temp_directory_path() / "zorva-match-bench";
-  std::filesystem::create_directories(writeDir);
-  hgeHeadless::Options options;
-  options.delta = 0.01f;  // game paths resolve beside the executable, as for the game
-  options.writeDir = writeDir.string();
-  hgeHeadless::Enable(options);
-  HGE* engine = hgeCreate(HGE_VERSION);
-  engine->System_SetState(HGE_INIFILE, "Info\\Data.txt");
-  if (!engine->System_Initiate()) {
-    state.SkipWithError("headless engine did not start");
-    return;
+// A match in its rally on a started headless engine; Ready() is false (and
+// the benchmark skipped) when it could not be built.
+class BenchMatch {
+ public:
+  BenchMatch(benchmark::State& state, float delta)
+      : writeDir_(std::filesystem::temp_directory_path() / "zorva-match-bench") {
+    std::filesystem::create_directories(writeDir_);
+    hgeHeadless::Options options;
+    options.delta = delta;  // game paths resolve beside the executable, as for the game
+    options.writeDir = writeDir_.string();
+    hgeHeadless::Enable(options);
+    engine = hgeCreate(HGE_VERSION);
+    engine->System_SetState(HGE_INIFILE, "Info\\Data.txt");
+    if (!engine->System_Initiate()) {
+      state.SkipWithError("headless engine did not start");
+      return;
+    }
+    if (std::string missing = MatchState::FindMissingResource(); !missing.empty()) {
+      state.SkipWithError(missing.c_str());
+      return;
+    }
+    StateManager::Instance().SetUpKey(HGEK_UP);
+    StateManager::Instance().SetDownKey(HGEK_DOWN);
+    match = new MatchState();
+    match->Enter();
+    match->SetPhase(MatchPhase::Play);
   }
-  if (std::string missing = MatchState::FindMissingResource(); !missing.empty()) {
-    state.SkipWithError(missing.c_str());
-    return;
+  ~BenchMatch() {
+    if (match != nullptr) {
+      match->Exit();
+      delete match;
+    }
+    engine->System_Shutdown();
+    engine->Release();
+    hgeHeadless::Disable();
+    std::filesystem::remove_all(writeDir_);
   }
-  StateManager::Instance().SetUpKey(HGEK_UP);
-  StateManager::Instance().SetDownKey(HGEK_DOWN);
+  BenchMatch(const BenchMatch&) = delete;
+  BenchMatch& operator=(const BenchMatch&) = delete;
 
-  auto* match = new MatchState();
-  match->Enter();
-  match->SetPhase(MatchPhase::Play);
-  for (int i = 0; i < artifactCount; ++i) {
+  bool Ready() const { return match != nullptr; }
+
+  HGE* engine = nullptr;
+  MatchState* match = nullptr;
+
+ private:
+  std::filesystem::path writeDir_;
+};
+
+void MatchFrame(benchmark::State& state) {
+  BenchMatch bench(state, 0.01f);
+  if (!bench.Ready()) return;
+  MatchState* match = bench.match;
+  for (int i = 0; i < state.range(0); ++i) {
     // Standing clouds across the middle, clear of the puck's line.
     match->artifacts.push_back(new Artifact(ArtifactKind::Green, 220.0f + 90.0f * i, 480.0f, 0.0f, 0.0f,
                                             match->resources->GetParticleSystem("Artifact1")));
@@ -53,23 +84,38 @@ void MatchFrame(benchmark::State& state) {
     match->puck->SetVelocity(250, 120);
     match->phaseTime = 0.0f;
     match->UpdatePlay(0.01f);
-    engine->Gfx_BeginScene(0);
-    engine->Gfx_Clear(0);
+    bench.engine->Gfx_BeginScene(0);
+    bench.engine->Gfx_Clear(0);
     match->Render();
-    engine->Gfx_EndScene();
+    bench.engine->Gfx_EndScene();
     benchmark::DoNotOptimize(hgeHeadless::LastFrameDraws().size());
   }
   state.counters["quads"] = static_cast<double>(hgeHeadless::LastFrameDraws().size());
   state.SetLabel("headless engine (draw recorder)");
-
-  match->Exit();
-  delete match;
-  engine->System_Shutdown();
-  engine->Release();
-  hgeHeadless::Disable();
-  std::filesystem::remove_all(writeDir);
 }
 
 BENCHMARK(MatchFrame)->ArgName("artifacts")->Arg(0)->Arg(5)->Unit(benchmark::kMicrosecond);
+
+// The play update alone, no artifacts, no drawing: a normal frame (0.01 s,
+// the puck moves 4 px) and a stalled one (0.11 s, 44 px: a step long enough
+// that the paddles are also tested along the puck's path). The puck flies
+// between the paddles, so neither frame has a hit.
+void RallyStep(benchmark::State& state) {
+  const bool stalled = state.range(0) != 0;
+  const float dt = stalled ? 0.11f : 0.01f;
+  BenchMatch bench(state, dt);
+  if (!bench.Ready()) return;
+  MatchState* match = bench.match;
+  for (auto _ : state) {
+    match->puck->SetPosition(300, 200);
+    match->puck->SetVelocity(-400, 120);
+    match->phaseTime = 0.0f;
+    match->UpdatePlay(dt);
+    benchmark::DoNotOptimize(match->puck->GetPosition());
+  }
+  state.SetLabel(stalled ? "stalled frame" : "normal frame");
+}
+
+BENCHMARK(RallyStep)->ArgName("stalled")->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
 }  // namespace

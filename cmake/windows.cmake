@@ -6,7 +6,7 @@
 # The asset and icon generators are host tools: they come from a native build
 # of the same tree, named by ZORVA_HOST_BUILD (scripts/windows makes it).
 set(ZORVA_HOST_BUILD "" CACHE PATH "A native build of this tree: its Info/ and its icon generator are used")
-file(GLOB_RECURSE ZORVA_HOST_ICONGEN LIST_DIRECTORIES false ${ZORVA_HOST_BUILD}/*/zorva-icongen)
+file(GLOB_RECURSE ZORVA_HOST_ICONGEN LIST_DIRECTORIES false ${ZORVA_HOST_BUILD}/zorva-icongen ${ZORVA_HOST_BUILD}/*/zorva-icongen)
 if(ZORVA_HOST_ICONGEN)
   list(GET ZORVA_HOST_ICONGEN 0 ZORVA_HOST_ICONGEN)
 endif()

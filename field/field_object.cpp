@@ -1,7 +1,9 @@
 #include "field/field_object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 Player::Player(std::int32_t number_) : number(number_) {}
 
@@ -37,11 +39,49 @@ void FieldObject::Render() { sprite->Render(std::floor(x), std::floor(y)); }
 
 Paddle::Paddle(float x_, float y_, hgeSprite* sprite_) : FieldObject(x_, y_, sprite_) {}
 
+namespace {
+
+// Narrows [enter, leave) to the part where u * d lies strictly between lo
+// and hi; false once nothing is left.
+bool Narrow(float d, float lo, float hi, float& enter, float& leave) {
+  if (d == 0.0f) return lo < 0.0f && 0.0f < hi;
+  float a = lo / d, b = hi / d;
+  if (a > b) std::swap(a, b);
+  enter = std::max(enter, a);
+  leave = std::min(leave, b);
+  return enter < leave;
+}
+
+}  // namespace
+
 bool Paddle::Collide(const FieldObject& puck) {
   if (!FieldObject::Collide(puck)) return false;
+  Credit(puck);
+  return true;
+}
+
+bool Paddle::CollideAlong(const FieldObject& puck, std::pair<float, float> puckFrom) {
+  if (FieldObject::Collide(puck) || Crossed(puck, puckFrom)) {
+    Credit(puck);
+    return true;
+  }
+  return false;
+}
+
+bool Paddle::Crossed(const FieldObject& puck, std::pair<float, float> puckFrom) const {
+  const auto [px, py] = puck.GetPosition();
+  const float dx = px - puckFrom.first, dy = py - puckFrom.second;
+  if (std::fabs(dx) < GetWidth() + puck.GetWidth()) return false;
+  // u of the way back along the step (u in [0, 1]) the puck's box overlaps
+  // the paddle's while u * d lies strictly inside these bounds on each axis.
+  const hgeRect p = puck.GetBoundingBox(), q = GetBoundingBox();
+  float enter = 0.0f, leave = 1.0f;
+  return Narrow(dx, p.x1 - q.x2, p.x2 - q.x1, enter, leave) && Narrow(dy, p.y1 - q.y2, p.y2 - q.y1, enter, leave);
+}
+
+void Paddle::Credit(const FieldObject& puck) {
   // The incoming speed counts: the caller answers the hit only afterwards.
   owner->SetScore(owner->GetScore() + HitPoints(puck.GetVelocity().first));
-  return true;
 }
 
 std::int32_t HitPoints(float vx) { return std::abs(static_cast<std::int32_t>(vx) * 10); }

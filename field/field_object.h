@@ -67,7 +67,18 @@ class Paddle : public FieldObject {
   // On overlap adds |trunc(puck vx) * 10| to the owner's score.
   bool Collide(const FieldObject& puck) override;
 
+  // As Collide, and also a hit (credited the same way) when the puck's
+  // straight path from puckFrom to where it is now passed through the
+  // paddle: a long step, as after a stalled frame, must not carry the puck
+  // over it. A step shorter than the two widths together cannot jump the
+  // paddle and is decided by the overlap alone.
+  bool CollideAlong(const FieldObject& puck, std::pair<float, float> puckFrom);
+
   Player* owner = nullptr;
+
+ private:
+  bool Crossed(const FieldObject& puck, std::pair<float, float> puckFrom) const;
+  void Credit(const FieldObject& puck);
 };
 
 // The points a hit at this horizontal speed is worth: |trunc(vx) * 10|.

@@ -55,6 +55,7 @@ void MatchState::UpdatePlay(float dt) {
 
   SteerComputerPaddle();
 
+  const std::pair<float, float> puckFrom = puck->GetPosition();
   puck->Move(dt);
   leftPaddle->Move(dt);
   rightPaddle->Move(dt);
@@ -117,10 +118,11 @@ void MatchState::UpdatePlay(float dt) {
   ClampToRails(leftPaddle);
   ClampToRails(rightPaddle);
 
-  // Left paddle hit (Collide credits the left player).
+  // Left paddle hit, also when the puck's step this frame passed through the
+  // paddle (CollideAlong credits the left player).
   {
     auto [pvx, pvy] = puck->GetVelocity();
-    if (leftPaddle->Collide(*puck)) {
+    if (leftPaddle->CollideAlong(*puck, puckFrom)) {
       leftPopupValue = HitPoints(pvx);
       float px = leftPaddle->GetPosition().first + leftPaddle->GetWidth() / 2 + puck->GetWidth() / 2;
       puck->SetPosition(px, puck->GetPosition().second);
@@ -134,10 +136,10 @@ void MatchState::UpdatePlay(float dt) {
     }
   }
 
-  // Right paddle hit (Collide credits the right player); no lunge bonus.
+  // Right paddle hit, the same way (crediting the right player); no lunge bonus.
   {
     auto [pvx, pvy] = puck->GetVelocity();
-    if (rightPaddle->Collide(*puck)) {
+    if (rightPaddle->CollideAlong(*puck, puckFrom)) {
       rightPopupValue = HitPoints(pvx);
       float px = rightPaddle->GetPosition().first - rightPaddle->GetWidth() / 2 - puck->GetWidth() / 2;
       puck->SetPosition(px, puck->GetPosition().second);
@@ -176,8 +178,9 @@ void MatchState::UpdatePlay(float dt) {
     }
   }
 
-  // Speed-up, and now and then a new artifact.
-  if (phaseTime >= kSpeedUpPeriod) {
+  // Speed-up, and now and then a new artifact; not once a goal has ended the
+  // rally, so that nothing is released into a dialog or the next serve.
+  if (phase == MatchPhase::Play && phaseTime >= kSpeedUpPeriod) {
     auto [pvx, pvy] = puck->GetVelocity();
     puck->SetVelocity(pvx >= 0 ? pvx + kSpeedUp : pvx - kSpeedUp, pvy);
     phaseTime = 0.0f;

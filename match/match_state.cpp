@@ -1,5 +1,7 @@
 #include "match/match_state.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "field/lunge.h"
@@ -11,7 +13,15 @@ namespace {
 
 constexpr const char* kScript = "Info\\resources.txt";
 
+// The first emission of an explosion set off while paused: one frame at
+// 60 frames a second.
+constexpr float kPausedBurstStep = 1.0f / 60.0f;
+
 // Every resource a match (and its artifacts) looks up, by script kind.
+// Sprites, fonts and particle systems are objects the match draws and fires,
+// so a match cannot do without them. A texture, sound or stream that the
+// script lacks comes from a file of that name, or else the match goes on
+// without that picture or sound.
 struct NeededResource {
   const char* kind;   // kind word of the resource script
   const char* label;  // how the message names the kind
@@ -57,15 +67,24 @@ std::string MatchState::FindMissingResource() {
   {
     hgeResourceManager check(kScript);
     for (const NeededResource& need : kNeeded) {
+      const std::string kind = need.kind;
       bool present = check.Has(need.kind, need.name);
+      if (kind == "Texture" || kind == "Sound" || kind == "Stream") {
+        std::error_code ignored;
+        if (!present && !std::filesystem::is_regular_file(hge->Resource_MakePath(need.name), ignored)) {
+          hge->System_Log(std::string("The resource script has no ") + need.label + " \"" + need.name +
+                          "\" and there is no file of that name: the match goes on " +
+                          (kind == "Texture" ? "without that picture" : "without that sound"));
+        }
+        continue;
+      }
       // The objects the match dereferences must also build.
-      if (present && std::string(need.kind) == "Sprite") present = check.GetSprite(need.name) != nullptr;
-      if (present && std::string(need.kind) == "Font") {
+      if (present && kind == "Sprite") present = check.GetSprite(need.name) != nullptr;
+      if (present && kind == "Font") {
         const hgeFont* font = check.GetFont(need.name);
         present = font != nullptr && font->IsValid();  // a font file that cannot be read draws nothing
       }
-      if (present && std::string(need.kind) == "Particle")
-        present = check.GetParticleSystem(need.name) != nullptr;
+      if (present && kind == "Particle") present = check.GetParticleSystem(need.name) != nullptr;
       if (!present) {
         missing = std::string("Missing resource: ") + need.label + " \"" + need.name + "\"";
         break;
@@ -282,8 +301,14 @@ void MatchState::Render() {
 }
 
 void MatchState::SpawnExplosion(const hgeParticleSystem* coloured, float x, float y) {
-  particles->SpawnPS(&coloured->info, x, y);
-  particles->SpawnPS(&resources->GetParticleSystem("Explode")->info, x, y);
+  hgeParticleSystem* bursts[] = {particles->SpawnPS(&coloured->info, x, y),
+                                 particles->SpawnPS(&resources->GetParticleSystem("Explode")->info, x, y)};
+  // While paused nothing updates the explosions, and a burst that has not
+  // been updated has no particles yet: emit its first ones now. They start
+  // where the burst was spawned and stay there until play resumes.
+  if (paused)
+    for (hgeParticleSystem* burst : bursts)
+      if (burst != nullptr) burst->Update(kPausedBurstStep);
 }
 
 void MatchState::HandleEvent(const hgeInputEvent* event) {

@@ -34,9 +34,12 @@ class MatchState : public GameState {
   MatchState(const MatchState&) = delete;
   MatchState& operator=(const MatchState&) = delete;
 
-  // Checks that the resource script holds every resource a match needs.
-  // Returns "" when it does, else the message to show, e.g.
+  // Checks that the resource script holds every sprite, font and particle
+  // system a match needs. Returns "" when it does, else the message to
+  // show, e.g.
   // Missing resource: sprite "puck1"
+  // A texture, sound or stream that neither the script nor a file of that
+  // name gives is only logged: the match goes on without it.
   static std::string FindMissingResource();
 
   // A drawn serve component: below 200 in magnitude (but not 0) it becomes

@@ -133,6 +133,13 @@ bool MenuButton::MouseRButton(bool) { return false; }
 
 bool MenuButton::MouseWheel(int) { return false; }
 
-bool MenuButton::KeyClick(int key, int) { return key == kEnterKey || key == kSpaceKey; }
+// Choosing is a one-shot action: the auto-repeats of a held Enter or Space
+// do not choose again (they would choose whatever button appears next under
+// the held key).
+bool MenuButton::KeyClick(int key, int) {
+  if (key != kEnterKey && key != kSpaceKey) return false;
+  hgeInputEvent event;
+  return !hge->Input_GetFrameEvent(&event) || (event.flags & HGEINP_REPEAT) == 0;
+}
 
 void MenuButton::SetColor(DWORD col) { hgeGUIObject::SetColor(col); }

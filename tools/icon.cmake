@@ -1,13 +1,19 @@
-# The desktop icon, drawn by tools/icon_gen.cpp at build time.
+# The desktop icons, drawn by tools/icon_gen.cpp at build time at every size
+# the menus and software centres ask for (below 32 px its glow smears).
 if(NOT TARGET zorva-icongen)
   add_executable(zorva-icongen ${CMAKE_CURRENT_LIST_DIR}/icon_gen.cpp)
   target_link_libraries(zorva-icongen PRIVATE PkgConfig::SDL2 PkgConfig::SDL2_IMAGE zorva_warnings)
-  set(ZORVA_ICON ${CMAKE_BINARY_DIR}/icons/zorva.png CACHE INTERNAL "the generated 64 x 64 desktop icon")
-  add_custom_command(
-    OUTPUT ${ZORVA_ICON}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons
-    COMMAND zorva-icongen ${ZORVA_ICON} 64
-    DEPENDS zorva-icongen
-    COMMENT "Drawing the desktop icon")
-  add_custom_target(zorva_icon ALL DEPENDS ${ZORVA_ICON})
+  set(ZORVA_ICON_SIZES 32 48 64 128 256 CACHE INTERNAL "the sizes of the desktop icon")
+  set(icons)
+  foreach(size ${ZORVA_ICON_SIZES})
+    set(icon ${CMAKE_BINARY_DIR}/icons/${size}x${size}/zorva.png)
+    add_custom_command(
+      OUTPUT ${icon}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
+      COMMAND zorva-icongen ${icon} ${size}
+      DEPENDS zorva-icongen
+      COMMENT "Drawing the ${size} px desktop icon")
+    list(APPEND icons ${icon})
+  endforeach()
+  add_custom_target(zorva_icon ALL DEPENDS ${icons})
 endif()

@@ -4,6 +4,7 @@
 // the first hgeCreate; the game binary never does.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +36,13 @@ struct DrawCall {
   std::string text;                      // Text: the text as drawn
   int align = 0;                         // Text: HGETEXT_*
   float scale = 1.0f;                    // Text: font scale
+};
+
+// A clear of the screen inside a scene: its colour, and how many draws of
+// that scene came before it.
+struct SceneClear {
+  DWORD color = 0;
+  std::size_t drawsBefore = 0;
 };
 
 // One sound call with its arguments and the channel it gave.
@@ -83,6 +91,9 @@ int FrameCount();
 // and of the scene in progress.
 const std::vector<DrawCall>& LastFrameDraws();
 const std::vector<DrawCall>& CurrentDraws();
+// The clears of the last completed scene; one made outside a scene is not
+// there.
+const std::vector<SceneClear>& LastFrameClears();
 // Every sound call since the last ClearSounds.
 const std::vector<SoundCall>& Sounds();
 void ClearSounds();

@@ -298,17 +298,18 @@ bool EngineImpl::RunFrame() {
   ++fpsFrames_;
   if (audio_) audio_->Update(delta_);
   ++frameCount_;
+  bool done = false;
   if (frameFunc_) {
     // The INI sets of one frame (a saved table: six values) reach the file
     // as one write when the frame function returns, so a crash or a kill
     // leaves the old values or the new ones, never a mix.
     ini_.BeginBatch();
-    const bool done = frameFunc_();
+    done = frameFunc_();
     ini_.EndBatch();
-    if (done) return true;
   }
-  if (renderFunc_) renderFunc_();
-  return false;
+  if (!done && renderFunc_) renderFunc_();
+  std::fill(std::begin(pressedSinceFrame_), std::end(pressedSinceFrame_), false);
+  return done;
 }
 
 void EngineImpl::CapFrameRate(double frameStart) {
@@ -427,7 +428,9 @@ void EngineImpl::RunSplash() {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   splashing_ = false;
+  // What was pressed to skip the splash is not part of the first frame.
   events_.clear();
+  std::fill(std::begin(pressedSinceFrame_), std::end(pressedSinceFrame_), false);
 }
 
 // ---------------------------------------------------------------- input
@@ -455,7 +458,9 @@ void EngineImpl::OnEvent(const hgeInputEvent& event) {
 }
 
 void EngineImpl::OnKeyState(int key, bool held) {
-  if (key >= 0 && key < 256) keys_[key] = held;
+  if (key < 0 || key >= 256) return;
+  if (held && !keys_[key]) pressedSinceFrame_[key] = true;
+  keys_[key] = held;
 }
 
 void EngineImpl::OnMouseMove(float x, float y) {
@@ -471,8 +476,7 @@ void EngineImpl::OnFocus(bool gained) {
   } else if (gained && suspended_) {
     suspended_ = false;
     if (audio_) audio_->ResumeAll();
-    // The time spent away is not part of any frame.
-    if (video_) lastFrameTime_ = video_->Now();
+    RestartFrameClock();
   }
 }
 
@@ -481,7 +485,9 @@ void EngineImpl::Input_GetMousePos(float* x, float* y) {
   if (y) *y = mouseY_;
 }
 
-bool EngineImpl::Input_GetKeyState(int key) { return key >= 0 && key < 256 && keys_[key]; }
+bool EngineImpl::Input_GetKeyState(int key) {
+  return key >= 0 && key < 256 && (keys_[key] || pressedSinceFrame_[key]);
+}
 
 bool EngineImpl::Input_GetEvent(hgeInputEvent* event) {
   if (events_.empty()) return false;

@@ -119,12 +119,19 @@ class EngineImpl final : public HGE, public InputSink {
   hgeHeadless::Options& HeadlessOptions() { return options_; }
   HeadlessVideo* Headless() { return headlessVideo_; }
   void SetFrameHook(std::function<void(int)> hook) { frameHook_ = std::move(hook); }
+  // HGEINP_SHIFT, _CTRL and _ALT for the modifier keys held now.
+  int ModifierFlags() const;
   bool StepFrame();
   int FrameCount() const { return frameCount_; }
   std::vector<hgeHeadless::SoundCall>& SoundCalls() { return sounds_; }
   bool Suspended() const { return suspended_; }
   std::vector<std::string> LogLines() const { return log_.Lines(); }
   bool VideoOpen() const { return video_ != nullptr; }
+  // The next frame's time step starts now: time spent away (a suspended
+  // window, a message box) is not part of any frame.
+  void RestartFrameClock() {
+    if (video_) lastFrameTime_ = video_->Now();
+  }
   // The window system in use, null before System_Initiate (benchmarks reach
   // the SDL renderer through it).
   VideoBackend* Video() { return video_.get(); }
@@ -145,7 +152,6 @@ class EngineImpl final : public HGE, public InputSink {
   HCHANNEL PlayEffect(const char* op, HEFFECT eff, int volume, int pan, float pitch, bool loop);
   std::string NameOf(const std::map<std::uint32_t, std::string>& names, std::uint32_t handle) const;
   VideoSettings Settings() const;
-  int ModifierFlags() const;
 
   bool headless_;
   hgeHeadless::Options options_;
@@ -188,6 +194,10 @@ class EngineImpl final : public HGE, public InputSink {
   hgeInputEvent frameEvent_{};
   bool hasFrameEvent_ = false;
   bool keys_[256] = {};
+  // Keys pressed since the last frame ran: they read as held in the next
+  // frame even when released before it, so a tap shorter than a frame is
+  // still seen once.
+  bool pressedSinceFrame_[256] = {};
   float mouseX_ = 0, mouseY_ = 0;
 
   // Headless sound record.

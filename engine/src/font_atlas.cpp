@@ -33,8 +33,15 @@ std::map<AtlasKey, std::weak_ptr<hgeFontAtlas>>& Cache() {
   return cache;
 }
 
-constexpr int kAtlasWidth = 512;
+constexpr int kAtlasWidth = 512;  // wider only for a glyph that needs it
 constexpr int kPadding = 1;
+// A glyph larger than this either way is left out: no real font's Latin-1
+// glyph comes near it at the largest size (16 em), and a crafted one could
+// otherwise ask for gigabytes.
+constexpr int kMaxGlyphSide = 4096;
+// Nor may all the glyphs together take more than this (256 MB); a real font
+// at the largest size takes a small part of it.
+constexpr long long kMaxAtlasPixels = 64LL << 20;
 
 bool InAtlas(int c) { return (c >= 32 && c <= 126) || (c >= 160 && c <= 255); }
 
@@ -98,11 +105,16 @@ bool hgeFontAtlas::Rasterise(const std::string& path, int pixelSize, std::string
   lineHeight = float(TTF_FontHeight(font));
 
   std::vector<Bitmap> bitmaps;
+  int leftOut = 0;
   const SDL_Color white{255, 255, 255, 255};
   for (int c = 0; c < 256; ++c) {
     if (!InAtlas(c) || !TTF_GlyphIsProvided32(font, Uint32(c))) continue;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
     if (TTF_GlyphMetrics32(font, Uint32(c), &minx, &maxx, &miny, &maxy, &advance) != 0) continue;
+    if (std::max(maxx - minx, maxy - miny) > kMaxGlyphSide) {
+      ++leftOut;
+      continue;
+    }
     Glyph& g = glyphs[c];
     g.present = true;
     g.advance = float(advance);
@@ -125,7 +137,10 @@ bool hgeFontAtlas::Rasterise(const std::string& path, int pixelSize, std::string
         y0 = std::min(y0, y); y1 = std::max(y1, y);
       }
     }
-    if (x1 >= x0) {
+    if (std::max(x1 - x0, y1 - y0) >= kMaxGlyphSide) {
+      ++leftOut;
+      g = Glyph{};
+    } else if (x1 >= x0) {
       Bitmap bm;
       bm.c = c;
       bm.w = x1 - x0 + 1;
@@ -145,12 +160,19 @@ bool hgeFontAtlas::Rasterise(const std::string& path, int pixelSize, std::string
     SDL_FreeSurface(argb);
   }
   TTF_CloseFont(font);
+  if (leftOut > 0) {
+    hge->System_Log("font: " + path + ": " + std::to_string(leftOut) + " glyphs larger than " +
+                    std::to_string(kMaxGlyphSide) + " pixels at size " + std::to_string(pixelSize) + " left out");
+  }
 
-  // Shelf packing, rows of kAtlasWidth pixels.
+  // Shelf packing in rows as wide as the widest glyph needs, at least
+  // kAtlasWidth: every glyph fits in its row.
+  width = kAtlasWidth;
+  for (const Bitmap& bm : bitmaps) width = std::max(width, bm.w + 2 * kPadding);
   int penX = kPadding, penY = kPadding, rowH = 0;
   std::vector<std::pair<int, int>> places;
   for (const Bitmap& bm : bitmaps) {
-    if (penX + bm.w + kPadding > kAtlasWidth) {
+    if (penX + bm.w + kPadding > width) {
       penX = kPadding;
       penY += rowH + kPadding;
       rowH = 0;
@@ -159,8 +181,12 @@ bool hgeFontAtlas::Rasterise(const std::string& path, int pixelSize, std::string
     penX += bm.w + kPadding;
     rowH = std::max(rowH, bm.h);
   }
-  width = kAtlasWidth;
   height = std::max(1, penY + rowH + kPadding);
+  if ((long long)width * height > kMaxAtlasPixels) {
+    *error = "its glyphs need an atlas of " + std::to_string(width) + " x " + std::to_string(height) +
+             " pixels, more than " + std::to_string(kMaxAtlasPixels) + " in all";
+    return false;
+  }
   pixels.assign(size_t(width) * size_t(height), 0x00FFFFFFu);
   for (size_t i = 0; i < bitmaps.size(); ++i) {
     const Bitmap& bm = bitmaps[i];

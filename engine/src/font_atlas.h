@@ -35,6 +35,8 @@ class hgeFontAtlas {
   float LineHeight() const { return lineHeight; }
   int Width() const { return width; }
   int Height() const { return height; }
+  // The atlas's pixels, row by row, until the texture is made.
+  const std::vector<DWORD>& Pixels() const { return pixels; }
   // The texture, created on first use (the renderer may not exist when the
   // font is built); 0 when it cannot be made.
   HTEXTURE Texture();

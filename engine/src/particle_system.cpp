@@ -148,12 +148,15 @@ void hgeParticleSystem::Update(float dt) {
   // Update.
   if (emitTime > 0.0f && info.nEmission > 0) {
     const float wanted = float(info.nEmission) * emitTime + fEmissionResidue;
-    int count = int(wanted);
-    fEmissionResidue = wanted - float(count);
+    // No more than there is room for: that bounds the work of a frame, and
+    // keeps the conversion in range whatever the rate and the time step.
+    const int room = kMaxParticles - int(particles.size());
+    int count = !(wanted > 0.0f) ? 0 : wanted >= float(room) ? room : int(wanted);
+    fEmissionResidue = std::isfinite(wanted) ? wanted - std::floor(wanted) : 0.0f;
     const float mx = location[0] - prevLocation[0];
     const float my = location[1] - prevLocation[1];
     const float motionAngle = (mx != 0.0f || my != 0.0f) ? std::atan2(mx, -my) : 0.0f;
-    for (; count > 0 && particles.size() < size_t(kMaxParticles); --count) {
+    for (; count > 0; --count) {
       hgeParticle p{};
       p.terminalAge = rnd(info.fParticleLifeMin, info.fParticleLifeMax);
       if (!(p.terminalAge > 0.0f)) continue;  // a particle with no life is never seen

@@ -37,8 +37,12 @@ std::string DataDirFor(const std::string& exeDir) {
     return stat(Join(dir, "Info/resources.txt").c_str(), &st) == 0 && S_ISREG(st.st_mode);
   };
   if (holdsData(exeDir)) return exeDir;
-  std::string installed = Join(exeDir, "../share/zorva");
-  if (holdsData(installed)) return installed;
+  // An installed prefix (bin/ beside share/zorva) or Debian's games layout
+  // (/usr/games beside /usr/share/games/zorva).
+  for (const char* installed : {"../share/zorva", "../share/games/zorva"}) {
+    std::string dir = Join(exeDir, installed);
+    if (holdsData(dir)) return dir;
+  }
   return exeDir;
 }
 

@@ -16,8 +16,9 @@ std::string DirName(const std::string& path);
 // unknown.
 std::string ExecutableDir();
 // The data directory for an executable directory: the directory itself when
-// it holds Info/resources.txt, else <exe dir>/../share/zorva when that does
-// (the installed layout), else the executable's directory.
+// it holds Info/resources.txt, else <exe dir>/../share/zorva or
+// <exe dir>/../share/games/zorva when that does (an installed prefix, the
+// Debian package), else the executable's directory.
 std::string DataDirFor(const std::string& exeDir);
 // $XDG_DATA_HOME/zorva, or $HOME/.local/share/zorva; empty when neither
 // variable is set.

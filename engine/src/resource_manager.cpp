@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <set>
+#include <utility>
 
 #include "hgefont.h"
 #include "hgeparticle.h"
@@ -19,7 +20,7 @@
 namespace {
 
 // Textures shared between managers: loaded once per path, freed when the
-// last manager holding it lets go.
+// last holder lets go. Each loaded texture entry and each sprite holds one.
 struct SharedTexture {
   HTEXTURE tex = 0;
   int users = 0;
@@ -29,29 +30,54 @@ std::map<std::string, SharedTexture>& SharedTextures() {
   return textures;
 }
 
-HTEXTURE AcquireTexture(HGE* hge, const std::string& path) {
-  SharedTexture& s = SharedTextures()[path];
-  if (s.users == 0) {
-    s.tex = hge->Texture_Load(path.c_str());
-    if (s.tex == 0) {
-      SharedTextures().erase(path);
-      zorva::LogOnce(hge, "cannot load texture: " + path);
-      return 0;
+// One hold on a shared texture; empty when the load failed.
+class TextureHold {
+ public:
+  TextureHold() = default;
+  TextureHold(HGE* engine, const std::string& file) {
+    SharedTexture& s = SharedTextures()[file];
+    if (s.users == 0) {
+      s.tex = engine->Texture_Load(file.c_str());
+      if (s.tex == 0) {
+        SharedTextures().erase(file);
+        zorva::LogOnce(engine, "cannot load texture: " + file);
+        return;
+      }
     }
+    ++s.users;
+    hge = engine;
+    path = file;
+    tex = s.tex;
   }
-  ++s.users;
-  return s.tex;
-}
+  TextureHold(TextureHold&& other) noexcept { *this = std::move(other); }
+  TextureHold& operator=(TextureHold&& other) noexcept {
+    if (this != &other) {
+      Release();
+      hge = std::exchange(other.hge, nullptr);
+      path = std::move(other.path);
+      tex = std::exchange(other.tex, 0);
+    }
+    return *this;
+  }
+  ~TextureHold() { Release(); }
+  // A second hold on the same texture.
+  TextureHold Share() const { return tex != 0 ? TextureHold(hge, path) : TextureHold(); }
+  HTEXTURE Get() const { return tex; }
 
-void ReleaseTexture(HGE* hge, const std::string& path) {
-  auto& all = SharedTextures();
-  auto it = all.find(path);
-  if (it == all.end()) return;
-  if (--it->second.users <= 0) {
-    hge->Texture_Free(it->second.tex);
-    all.erase(it);
+ private:
+  void Release() {
+    if (tex == 0) return;
+    auto& all = SharedTextures();
+    if (auto it = all.find(path); it != all.end() && --it->second.users <= 0) {
+      hge->Texture_Free(it->second.tex);
+      all.erase(it);
+    }
+    tex = 0;
   }
-}
+  HGE* hge = nullptr;
+  std::string path;
+  HTEXTURE tex = 0;
+};
 
 bool InGroup(int group, int wanted) { return wanted == 0 || group == wanted; }
 
@@ -59,8 +85,7 @@ bool InGroup(int group, int wanted) { return wanted == 0 || group == wanted; }
 
 struct hgeResourceManager::Loaded {
   struct Texture {
-    std::string path;  // key in the shared textures; empty when the load failed
-    HTEXTURE tex = 0;
+    TextureHold hold;
     int group = 0;
   };
   struct Sound {
@@ -72,12 +97,29 @@ struct hgeResourceManager::Loaded {
     std::unique_ptr<T> object;
     int group = 0;
   };
+  // A sprite keeps its texture, and a particle system its sprite, for as
+  // long as it lives: purging the group of the one used frees nothing the
+  // user still draws with.
+  struct Sprite {
+    std::shared_ptr<hgeSprite> object;
+    int group = 0;
+    TextureHold texture;
+  };
+  struct Particle {
+    std::unique_ptr<hgeParticleSystem> object;
+    int group = 0;
+    std::shared_ptr<hgeSprite> sprite;
+  };
   std::map<std::string, Texture> textures;
   std::map<std::string, Sound> effects;
   std::map<std::string, Sound> streams;
-  std::map<std::string, Object<hgeSprite>> sprites;
+  std::map<std::string, Sprite> sprites;
   std::map<std::string, Object<hgeFont>> fonts;
-  std::map<std::string, Object<hgeParticleSystem>> particles;
+  std::map<std::string, Particle> particles;
+
+  // The texture's entry: the loaded one, else the script's file, else a file
+  // of that name.
+  Texture& LoadTexture(HGE* hge, const ResourceScript* script, const char* name, int resgroup);
 };
 
 hgeResourceManager::hgeResourceManager(const char* scriptname)
@@ -100,7 +142,6 @@ void hgeResourceManager::ChangeScript(const char* scriptname) {
 
 void hgeResourceManager::Purge(int groupid) {
   Loaded& l = *loaded;
-  // Particle systems borrow sprites, sprites borrow textures: free in that order.
   std::erase_if(l.particles, [groupid](const auto& e) { return InGroup(e.second.group, groupid); });
   std::erase_if(l.sprites, [groupid](const auto& e) { return InGroup(e.second.group, groupid); });
   std::erase_if(l.fonts, [groupid](const auto& e) { return InGroup(e.second.group, groupid); });
@@ -114,11 +155,7 @@ void hgeResourceManager::Purge(int groupid) {
     if (e.second.handle != 0) hge->Stream_Free(e.second.handle);
     return true;
   });
-  std::erase_if(l.textures, [this, groupid](const auto& e) {
-    if (!InGroup(e.second.group, groupid)) return false;
-    if (!e.second.path.empty()) ReleaseTexture(hge, e.second.path);
-    return true;
-  });
+  std::erase_if(l.textures, [groupid](const auto& e) { return InGroup(e.second.group, groupid); });
 }
 
 bool hgeResourceManager::Has(const char* kind, const char* name) const {
@@ -127,8 +164,12 @@ bool hgeResourceManager::Has(const char* kind, const char* name) const {
 
 HTEXTURE hgeResourceManager::GetTexture(const char* name, int resgroup) {
   if (name == nullptr) return 0;
-  Loaded& l = *loaded;
-  if (auto it = l.textures.find(name); it != l.textures.end()) return it->second.tex;
+  return loaded->LoadTexture(hge, script.get(), name, resgroup).hold.Get();
+}
+
+hgeResourceManager::Loaded::Texture& hgeResourceManager::Loaded::LoadTexture(HGE* hge, const ResourceScript* script,
+                                                                             const char* name, int resgroup) {
+  if (auto it = textures.find(name); it != textures.end()) return it->second;
 
   std::string file = name;  // not in the script: a file of that name
   int group = resgroup;
@@ -143,11 +184,11 @@ HTEXTURE hgeResourceManager::GetTexture(const char* name, int resgroup) {
   const std::string path = hge->Resource_MakePath(file.c_str());
   if (!zorva::FileExists(path)) {
     zorva::LogOnce(hge, "file not found: " + path);
-  } else if ((t.tex = AcquireTexture(hge, path)) != 0) {
-    t.path = path;
+  } else {
+    t.hold = TextureHold(hge, path);
   }
-  l.textures[name] = t;  // a failure is remembered too: no file access on the next call
-  return t.tex;
+  // A failure is remembered too: no file access on the next call.
+  return textures[name] = std::move(t);
 }
 
 namespace {
@@ -206,7 +247,8 @@ hgeSprite* hgeResourceManager::GetSprite(const char* name) {
   if (def == script->sprites.end()) return nullptr;
   const ResourceScript::SpriteDef& d = def->second;
 
-  const HTEXTURE tex = GetTexture(d.texture.c_str(), d.group);
+  TextureHold texture = l.LoadTexture(hge, script.get(), d.texture.c_str(), d.group).hold.Share();
+  const HTEXTURE tex = texture.Get();
   if (tex == 0) {
     zorva::LogOnce(hge, script->file + ":" + std::to_string(d.line) + ": Sprite " + d.name + ": texture '" +
                             d.texture + "' did not load; drawn as a flat colour");
@@ -221,13 +263,12 @@ hgeSprite* hgeResourceManager::GetSprite(const char* name) {
     w = float(hge->Texture_GetWidth(tex));
     h = float(hge->Texture_GetHeight(tex));
   }
-  auto sprite = std::make_unique<hgeSprite>(tex, x, y, w, h);
+  auto sprite = std::make_shared<hgeSprite>(tex, x, y, w, h);
   sprite->SetHotSpot(d.hotX, d.hotY);
   sprite->SetColor(d.color);
   sprite->SetBlendMode(d.blend);
-  hgeSprite* result = sprite.get();
-  l.sprites[name] = {std::move(sprite), d.group};
-  return result;
+  l.sprites[name] = {sprite, d.group, std::move(texture)};
+  return sprite.get();
 }
 
 hgeFont* hgeResourceManager::GetFont(const char* name) {
@@ -254,9 +295,11 @@ hgeParticleSystem* hgeResourceManager::GetParticleSystem(const char* name) {
   const ResourceScript::ParticleDef& d = def->second;
   hgeParticleSystemInfo info = d.info;
   info.sprite = GetSprite(d.sprite.c_str());  // null: logged when the script was read
+  std::shared_ptr<hgeSprite> sprite;
+  if (info.sprite != nullptr) sprite = l.sprites.at(d.sprite).object;
   auto ps = std::make_unique<hgeParticleSystem>(&info);
   hgeParticleSystem* result = ps.get();
-  l.particles[name] = {std::move(ps), d.group};
+  l.particles[name] = {std::move(ps), d.group, std::move(sprite)};
   return result;
 }
 

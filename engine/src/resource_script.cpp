@@ -4,6 +4,7 @@
 #include "font_atlas.h"
 #include "platform.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -167,13 +169,97 @@ KeyRule Triple(float* a, float* b, float* c) {
           }};
 }
 
+// The text shown for a value or name in a message: control bytes and a
+// stray byte-order mark written out, long texts cut.
+std::string Escape(const std::string& s) {
+  constexpr size_t kShown = 60;
+  std::string out;
+  for (size_t i = 0; i < s.size() && i < kShown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (s.compare(i, 3, "\xEF\xBB\xBF") == 0) {
+      out += "\\uFEFF";
+      i += 2;
+    } else if (c < 0x20 || c == 0x7F) {
+      const char* hex = "0123456789ABCDEF";
+      out += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  if (s.size() > kShown) out += "...";
+  return out;
+}
+std::string Quote(const std::string& s) { return "'" + Escape(s) + "'"; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The line without its comment: '#' or ';' at the start of the line or
+// after a blank. Inside a word either is part of the value (Info\#1.png).
+std::string StripComment(const std::string& line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if ((line[i] == '#' || line[i] == ';') && (i == 0 || IsBlank(line[i - 1]))) return line.substr(0, i);
+  }
+  return line;
+}
+
 class Parser {
  public:
+  // More errors than this from one file are counted, not listed.
+  static constexpr size_t kMaxListed = 200;
+
   explicit Parser(ResourceScript* out) : script(out) {}
 
-  void Error(int line, const std::string& what) {
-    script->errors.push_back(script->file + ":" + std::to_string(line) + ": expected " + what);
+  void Run(const std::string& all) {
+    std::string_view text(all);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark
+    // Lines end with LF, CRLF or a lone CR.
+    int lineNo = 0;
+    for (size_t pos = 0; pos < text.size();) {
+      const size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
+      Line(std::string(text.substr(pos, end - pos)), ++lineNo);
+      pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    if (state == State::Inside) Unclosed(lineNo);
+    if (state == State::WantBrace) Skip(block, lineNo, "'{'");
   }
+
+  // Notes on blocks kept with a dangling reference, and the count of the
+  // errors not listed.
+  void Finish() {
+    // A particle system without its sprite still loads (it draws nothing).
+    for (const auto& [name, p] : script->particles) {
+      if (script->sprites.count(p.sprite) == 0) {
+        Report(p.line, "expected a Sprite of this script for Particle " + name + ", found " + Quote(p.sprite) +
+                           " (the system draws nothing)");
+      }
+    }
+    if (unlisted > 0) {
+      script->errors.push_back(script->file + ":" + std::to_string(firstUnlisted) + ": " +
+                               std::to_string(unlisted) + " more errors (lines " + std::to_string(firstUnlisted) +
+                               " to " + std::to_string(lastUnlisted) + ") not listed");
+    }
+  }
+
+ private:
+  enum class State { Outside, WantBrace, Inside, Skipping };
+
+  void Report(int line, const std::string& what) {
+    if (script->errors.size() < kMaxListed) {
+      script->errors.push_back(script->file + ":" + std::to_string(line) + ": " + what);
+      return;
+    }
+    if (unlisted++ == 0) firstUnlisted = lastUnlisted = line;
+    firstUnlisted = std::min(firstUnlisted, line);
+    lastUnlisted = std::max(lastUnlisted, line);
+  }
+  // An error that is not about one block (a stray brace or text).
+  void Error(int line, const std::string& what) { Report(line, "expected " + what); }
+  // An error that drops the block Kind "name".
+  void Skip(int line, const std::string& kind, const std::string& name, const std::string& what) {
+    Report(line, Escape(kind) + " \"" + Escape(name) + "\" skipped: expected " + what);
+  }
+  void Skip(const Block& b, int line, const std::string& what) { Skip(line, b.kind, b.name, what); }
 
   // Applies the block's fields through the rules; false when any is wrong.
   bool Apply(const Block& b, const Rules& rules) {
@@ -186,10 +272,14 @@ class Parser {
       if (rule == nullptr) {
         std::string keys;
         for (const auto& [key, r] : rules) keys += (keys.empty() ? "" : ", ") + key;
-        Error(f.line, "a key of " + b.kind + " (" + keys + "), found '" + f.key + "'");
+        Skip(b, f.line, "a key of " + b.kind + " (" + keys + "), found " + Quote(f.key));
+        ok = false;
+      } else if (f.value.find('\0') != std::string::npos) {
+        // A file or sprite name would be read only up to the NUL.
+        Skip(b, f.line, "a value without NUL bytes for " + f.key + ", found " + Quote(f.value));
         ok = false;
       } else if (!rule->set(f.value)) {
-        Error(f.line, std::string(rule->expected) + " for " + f.key + ", found '" + f.value + "'");
+        Skip(b, f.line, std::string(rule->expected) + " for " + f.key + ", found " + Quote(f.value));
         ok = false;
       }
     }
@@ -198,7 +288,7 @@ class Parser {
 
   bool Required(const Block& b, const std::string& value, const char* key) {
     if (!value.empty()) return true;
-    Error(b.line, std::string(key) + " in " + b.kind + " " + b.name);
+    Skip(b, b.line, std::string("the key ") + key);
     return false;
   }
 
@@ -210,7 +300,7 @@ class Parser {
     stored = true;
   }
 
-  void Finish(const Block& b) {
+  void Build(const Block& b) {
     if (b.bad) return;
     if (b.kind == "Texture") {
       ResourceScript::TextureDef d;
@@ -246,7 +336,7 @@ class Parser {
       // Every glyph is rasterised at this size: an absurd one would take
       // gigabytes, so sizes are bounded.
       if (ok && (d.size <= 0 || d.size > hgeFontAtlas::kMaxPixelSize)) {
-        Error(b.line, "a size of 1 to " + std::to_string(hgeFontAtlas::kMaxPixelSize) + " in Font " + b.name);
+        Skip(b, b.line, "a size of 1 to " + std::to_string(hgeFontAtlas::kMaxPixelSize));
         ok = false;
       }
       if (ok && Required(b, d.filename, "filename")) Store(script->fonts, b, d);
@@ -279,8 +369,9 @@ class Parser {
                     {"blend", Blend(&i.blend)},
                     {"resgroup", Group(&d.group)}}) &&
           Required(b, d.sprite, "sprite")) {
-        if (i.nEmission < 0) {
-          Error(b.line, "an emission of 0 or more in Particle " + b.name);
+        if (i.nEmission < 0 || i.nEmission > ResourceScript::kMaxEmission) {
+          Skip(b, b.line, "an emission of 0 to " + std::to_string(ResourceScript::kMaxEmission) +
+                              " particles per second");
           return;
         }
         i.colColorStart.SetHWColor(colStart);
@@ -290,99 +381,161 @@ class Parser {
     }
   }
 
-  void Run(const std::string& text) {
-    enum class State { Outside, WantBrace, Inside, Skipping } state = State::Outside;
-    Block block;
-    std::istringstream in(text);
-    std::string raw;
-    int lineNo = 0;
-
-    // A header line "Kind Name" or "Kind Name {": starts a block, or logs
-    // why it cannot and skips to the block's end.
-    auto header = [&](const std::string& line) {
-      const std::vector<std::string> w = Words(line);
-      block = Block{};
-      block.line = lineNo;
-      const bool brace = w.size() == 3 && w[2] == "{";
-      if (!IsKind(w[0])) {
-        Error(lineNo, "a resource kind (Texture, Sprite, Font, Sound, Stream, Particle), found '" + w[0] + "'");
-        state = State::Skipping;
-      } else if (w.size() < 2 || !IsName(w[1]) || (w.size() > 2 && !brace)) {
-        Error(lineNo, "a name of letters, digits and _ after " + w[0]);
-        state = State::Skipping;
-      } else if (auto& names = seen[w[0]]; names.count(w[1]) != 0) {
-        Error(lineNo, "a new " + w[0] + " name: " + w[1] + " is already defined on line " +
-                          std::to_string(names[w[1]]));
-        state = State::Skipping;
-      } else {
-        block.kind = w[0];
-        block.name = w[1];
-        state = brace ? State::Inside : State::WantBrace;
-      }
-    };
-    auto isHeader = [](const std::string& line) {
-      const std::vector<std::string> w = Words(line);
-      return !w.empty() && IsKind(w[0]) && line.find('=') == std::string::npos;
-    };
-    auto close = [&]() {
-      stored = false;
-      Finish(block);
-      // The name counts as taken only once a block of it loaded.
-      if (stored) seen[block.kind][block.name] = block.line;
-    };
-
-    while (std::getline(in, raw)) {
-      ++lineNo;
-      const size_t comment = raw.find_first_of("#;");
-      const std::string line = Trim(comment == std::string::npos ? raw : raw.substr(0, comment));
-      if (line.empty()) continue;
-      switch (state) {
-        case State::Outside:
-          if (line == "{" || line == "}") {
-            Error(lineNo, "a block header 'Kind Name', found '" + line + "'");
-            if (line == "{") state = State::Skipping;
-          } else {
-            header(line);
-          }
-          break;
-        case State::WantBrace:
-          if (line == "{") {
-            state = State::Inside;
-          } else {
-            Error(lineNo, "'{' after " + block.kind + " " + block.name);
-            if (isHeader(line)) header(line);
-            else state = line == "}" ? State::Outside : State::Skipping;
-          }
-          break;
-        case State::Inside:
-          if (line == "}") {
-            close();
-            state = State::Outside;
-          } else if (const size_t eq = line.find('='); eq != std::string::npos) {
-            block.fields.push_back({Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), lineNo});
-          } else if (isHeader(line)) {
-            Error(lineNo, "'}' to close " + block.kind + " " + block.name + " of line " + std::to_string(block.line));
-            header(line);
-          } else {
-            Error(lineNo, "key = value, found '" + line + "'");
-            block.bad = true;
-          }
-          break;
-        case State::Skipping:
-          if (line == "}") state = State::Outside;
-          else if (isHeader(line)) header(line);
-          break;
-      }
+  // One line, without its comment: [}] [Kind Name] [{] [key = value ...] [}].
+  void Line(const std::string& raw, int lineNo) {
+    std::string line = Trim(StripComment(raw));
+    size_t first = 0;
+    for (; first < line.size() && (line[first] == '{' || line[first] == '}');
+         first = std::min(line.find_first_not_of(" \t\f\v", first + 1), line.size())) {
+      Brace(line[first], lineNo);
     }
-    if (state == State::Inside || state == State::WantBrace) {
-      Error(lineNo, "'}' to close " + block.kind + " " + block.name + " of line " + std::to_string(block.line));
+    line.erase(0, first);
+    if (line.empty()) return;
+    const bool closes = line.back() == '}';
+    if (closes) line = Trim(line.substr(0, line.size() - 1));
+    // An opening brace before any '=' ends the header.
+    if (const size_t open = line.find('{'); open < line.find('=')) {
+      Piece(Trim(line.substr(0, open)), lineNo);
+      Brace('{', lineNo);
+      if (const std::string rest = Trim(line.substr(open + 1)); !rest.empty()) Piece(rest, lineNo);
+    } else if (!line.empty()) {
+      Piece(line, lineNo);
+    }
+    if (closes) Brace('}', lineNo);
+  }
+
+  void Brace(char brace, int lineNo) {
+    const bool open = brace == '{';
+    switch (state) {
+      case State::Outside:
+        Error(lineNo, std::string("a block header 'Kind Name', found '") + brace + "'");
+        if (open) state = State::Skipping;
+        break;
+      case State::WantBrace:
+        if (open) {
+          state = State::Inside;
+        } else {
+          Skip(block, lineNo, "'{'");
+          state = State::Outside;
+        }
+        break;
+      case State::Inside:
+        if (open) {
+          Skip(block, lineNo, "key = value, found '{'");
+          block.bad = true;
+        } else {
+          Close();
+          state = State::Outside;
+        }
+        break;
+      case State::Skipping:
+        if (!open) state = State::Outside;
+        break;
     }
   }
 
- private:
+  // A header or fields: what it means depends on where it stands.
+  void Piece(const std::string& text, int lineNo) {
+    const bool header = IsHeader(text);
+    switch (state) {
+      case State::Outside:
+        Header(text, lineNo);
+        break;
+      case State::WantBrace:
+        Skip(block, lineNo, "'{', found " + Quote(text));
+        if (header) Header(text, lineNo);
+        else state = State::Skipping;
+        break;
+      case State::Inside:
+        if (text.find('=') != std::string::npos) {
+          Fields(text, lineNo);
+        } else if (header) {
+          Unclosed(lineNo);
+          Header(text, lineNo);
+        } else {
+          Skip(block, lineNo, "key = value, found " + Quote(text));
+          block.bad = true;
+        }
+        break;
+      case State::Skipping:
+        if (header) Header(text, lineNo);
+        break;
+    }
+  }
+
+  static bool IsHeader(const std::string& text) {
+    const std::vector<std::string> w = Words(text);
+    return !w.empty() && IsKind(w[0]) && text.find('=') == std::string::npos;
+  }
+
+  // "Kind Name": starts a block, or logs why it cannot and skips to the
+  // block's end.
+  void Header(const std::string& text, int lineNo) {
+    const std::vector<std::string> w = Words(text);
+    block = Block{};
+    block.line = lineNo;
+    state = State::Skipping;
+    if (!IsKind(w[0])) {
+      if (w.size() == 2) {
+        Skip(lineNo, w[0], w[1], "a resource kind (Texture, Sprite, Font, Sound, Stream, Particle), found " +
+                                     Quote(w[0]));
+      } else {
+        Error(lineNo, "a block header 'Kind Name', found " + Quote(text));
+      }
+    } else if (w.size() == 1) {
+      Error(lineNo, "a name of letters, digits and _ after " + w[0]);
+    } else if (const std::string name = Trim(text.substr(w[0].size())); w.size() > 2 || !IsName(name)) {
+      Skip(lineNo, w[0], name, "a name of letters, digits and _");
+    } else if (auto& names = seen[w[0]]; names.count(name) != 0) {
+      Skip(lineNo, w[0], name, "a new " + w[0] + " name: " + name + " is already defined on line " +
+                                   std::to_string(names[name]));
+    } else {
+      block.kind = w[0];
+      block.name = name;
+      state = State::WantBrace;
+    }
+  }
+
+  // One or more "key = value" on a line. A key is a word right after the
+  // line's start or a blank, followed by '='; its value runs to the next key.
+  void Fields(const std::string& text, int lineNo) {
+    std::vector<std::pair<size_t, size_t>> keys;  // start of the key, its '='
+    for (size_t eq = text.find('='); eq != std::string::npos; eq = text.find('=', eq + 1)) {
+      size_t start = eq;
+      while (start > 0 && IsBlank(text[start - 1])) --start;
+      const size_t wordEnd = start;
+      while (start > 0 && IsNameChar(text[start - 1])) --start;
+      if (start < wordEnd && (start == 0 || IsBlank(text[start - 1]))) keys.emplace_back(start, eq);
+    }
+    if (keys.empty() || keys[0].first != 0) {
+      Skip(block, lineNo, "key = value, found " + Quote(text));
+      block.bad = true;
+      return;
+    }
+    for (size_t k = 0; k < keys.size(); ++k) {
+      const size_t valueEnd = k + 1 < keys.size() ? keys[k + 1].first : text.size();
+      block.fields.push_back({Trim(text.substr(keys[k].first, keys[k].second - keys[k].first)),
+                              Trim(text.substr(keys[k].second + 1, valueEnd - keys[k].second - 1)), lineNo});
+    }
+  }
+
+  void Unclosed(int lineNo) {
+    Skip(block, lineNo, "'}' to close it (opened on line " + std::to_string(block.line) + ")");
+  }
+
+  void Close() {
+    stored = false;
+    Build(block);
+    // The name counts as taken only once a block of it loaded.
+    if (stored) seen[block.kind][block.name] = block.line;
+  }
+
   ResourceScript* script;
-  bool stored = false;  // the last Finish kept its block
+  State state = State::Outside;
+  Block block;
+  bool stored = false;  // the last Build kept its block
   std::map<std::string, std::map<std::string, int>> seen;  // kind -> name -> line
+  int unlisted = 0, firstUnlisted = 0, lastUnlisted = 0;
 };
 
 }  // namespace
@@ -390,14 +543,9 @@ class Parser {
 ResourceScript ResourceScript::Parse(const std::string& text, const std::string& file) {
   ResourceScript script;
   script.file = file;
-  Parser(&script).Run(text);
-  // A particle system without its sprite still loads (it draws nothing).
-  for (const auto& [name, p] : script.particles) {
-    if (script.sprites.count(p.sprite) == 0) {
-      script.errors.push_back(file + ":" + std::to_string(p.line) + ": expected a Sprite of this script for " +
-                              "Particle " + name + ", found '" + p.sprite + "' (the system draws nothing)");
-    }
-  }
+  Parser parser(&script);
+  parser.Run(text);
+  parser.Finish();
   return script;
 }
 

@@ -42,6 +42,10 @@ struct ResourceScript {
     hgeParticleSystemInfo info;  // info.sprite stays null here
   };
 
+  // Largest emission a Particle may have, in particles per second: a system
+  // of 500 particles fills in 5 ms at this rate.
+  static constexpr int kMaxEmission = 100000;
+
   std::string file;  // the name errors are reported with
   std::map<std::string, TextureDef> textures;
   std::map<std::string, SpriteDef> sprites;
@@ -49,8 +53,9 @@ struct ResourceScript {
   std::map<std::string, SoundDef> sounds;
   std::map<std::string, SoundDef> streams;
   std::map<std::string, ParticleDef> particles;
-  // "FILE:LINE: expected ..." for every block skipped, and notes on blocks
-  // kept with a dangling reference.
+  // "FILE:LINE: Kind "name" skipped: expected ..." for every block skipped,
+  // "FILE:LINE: expected ..." for stray text and for blocks kept with a
+  // dangling reference; past a few hundred, one line counts the rest.
   std::vector<std::string> errors;
 
   static ResourceScript Parse(const std::string& text, const std::string& file);

@@ -208,8 +208,12 @@ TEST(AssetFiles, BannersAreCentredInTheirRegionsWithNothingAround) {
           y0 = std::min(y0, y), y1 = std::max(y1, y);
         }
     ASSERT_GE(x1, x0);
-    EXPECT_NEAR((x0 + x1 + 1) / 2.0, r.x + r.w / 2.0, 2.0);
-    EXPECT_NEAR((y0 + y1 + 1) / 2.0, r.y + r.h / 2.0, 2.0);
+    // Drawn with the script's hot spot at (400, 300), the letters are
+    // centred there to within a pixel.
+    float hx = 0, hy = 0;
+    std::sscanf(assettest::FindBlock(blocks, "Sprite", name)->keys.at("hotspot").c_str(), "%f , %f", &hx, &hy);
+    EXPECT_NEAR(400.0 - hx + (x0 - r.x + x1 - r.x + 1) / 2.0, 400.0, 1.0);
+    EXPECT_NEAR(300.0 - hy + (y0 - r.y + y1 - r.y + 1) / 2.0, 300.0, 1.0);
     EXPECT_GT(x1 - x0, r.w / 2);  // the banner fills its region
     // The row below, the row above and the column right of the region are
     // clear, so filtering at the region's edges picks up nothing.
@@ -262,6 +266,7 @@ struct EffectCase {
   const char* name;
   double minSeconds, maxSeconds;
   Shape shape;
+  float peak = 0.8913f;  // -1 dBFS; the hum is mastered to sit under the music
 };
 
 TEST(AssetFiles, EffectsAreMonoAtFullLevelWithTheirCharacter) {
@@ -270,7 +275,7 @@ TEST(AssetFiles, EffectsAreMonoAtFullLevelWithTheirCharacter) {
       {"Score", 0.4, 2.5, Shape::Bright},             {"Disappointed", 1.0, 3.5, Shape::FallingPitch},
       {"Cheer", 0.8, 3.0, Shape::Any},                {"Gasp", 0.3, 1.5, Shape::Brightening},
       {"Impact_Boundary", 0.05, 0.6, Shape::Low},     {"Impact_Paddle", 0.05, 0.6, Shape::Bright},
-      {"Artifact_Ambient", 0.5, 5.0, Shape::Low},
+      {"Artifact_Ambient", 0.5, 5.0, Shape::Low, 0.1f},
   };
   std::vector<Block> blocks = Script();
   for (const EffectCase& c : cases) {
@@ -280,9 +285,9 @@ TEST(AssetFiles, EffectsAreMonoAtFullLevelWithTheirCharacter) {
     EXPECT_EQ(d.channels, 1);
     EXPECT_GE(d.Seconds(), c.minSeconds);
     EXPECT_LE(d.Seconds(), c.maxSeconds);
-    // Normalised near -1 dBFS (the codec moves peaks a little).
-    EXPECT_GT(Peak(d.samples), 0.75f);
-    EXPECT_LT(Peak(d.samples), 1.0f);
+    // Normalised to its level (the codec moves peaks a little).
+    EXPECT_GT(Peak(d.samples), 0.84f * c.peak);
+    EXPECT_LT(Peak(d.samples), std::min(1.0f, 1.12f * c.peak));
     double len = d.Seconds();
     switch (c.shape) {
       case Shape::RisingPitch:

@@ -148,15 +148,22 @@ TEST_F(ResourceCatalogue, BannersSitInTheRegionsTheMatchRevealsAndCentreOnTheScr
     EXPECT_EQ(h, b.h);
     EXPECT_GE(hge->Texture_GetWidth(sprite->GetTexture()), int(b.w));
     EXPECT_GE(hge->Texture_GetHeight(sprite->GetTexture()), int(b.y + b.h));
-    // Fully revealed and drawn at (400, 300), the banner is centred there.
+    // The hot spot is on a whole pixel, so that the filtered banner's texels
+    // fall on screen pixels, and in the middle of the region.
+    sprite->GetHotSpot(&hx, &hy);
+    EXPECT_EQ(hx, std::floor(hx));
+    EXPECT_EQ(hy, std::floor(hy));
+    EXPECT_NEAR(hx, b.w / 2, 0.5f);
+    EXPECT_NEAR(hy, b.h / 2, 0.5f);
+    // Fully revealed and drawn at (400, 300): on whole pixels, centred there
+    // to within half a pixel.
     sprite->SetTextureRect(0, b.y, b.w, b.h, true);
     hgeRect box;
     sprite->GetBoundingBox(400, 300, &box);
-    EXPECT_FLOAT_EQ((box.x1 + box.x2) / 2, 400.0f);
-    EXPECT_FLOAT_EQ((box.y1 + box.y2) / 2, 300.0f);
-    sprite->GetHotSpot(&hx, &hy);
-    EXPECT_FLOAT_EQ(hx, b.w / 2);
-    EXPECT_FLOAT_EQ(hy, b.h / 2);
+    EXPECT_EQ(box.x1, std::floor(box.x1));
+    EXPECT_EQ(box.y1, std::floor(box.y1));
+    EXPECT_NEAR((box.x1 + box.x2) / 2, 400.0f, 0.5f);
+    EXPECT_NEAR((box.y1 + box.y2) / 2, 300.0f, 0.5f);
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "audio/audio_backend.h"
 #include "audio_test_support.h"
+#include "support/band_levels.h"
 
 namespace zorva::audio {
 namespace {
@@ -454,6 +455,96 @@ TEST_F(MixerTest, WithoutADeviceOpenFailsAndEveryCallGivesZero) {
   EXPECT_NE(o.log.front().find("no sound device"), std::string::npos) << o.log.front();
   EXPECT_EQ(o.Value("handles"), 0.0);
   EXPECT_EQ(o.Value("playing"), 0.0);
+}
+
+// A generated sound of the build's Info/ as mono samples (stereo mixed
+// down); empty when it cannot be read.
+std::vector<float> GameSoundMono(const std::string& file) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open((std::string(ZORVA_BUILD_DIR) + "/Info/" + file).c_str(), SFM_READ, &info);
+  if (f == nullptr) return {};
+  std::vector<float> all(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+  sf_readf_float(f, all.data(), info.frames);
+  sf_close(f);
+  std::vector<float> mono(static_cast<std::size_t>(info.frames));
+  for (std::size_t i = 0; i < mono.size(); ++i)
+    for (int c = 0; c < info.channels; ++c) mono[i] += all[i * std::size_t(info.channels) + std::size_t(c)] / info.channels;
+  return mono;
+}
+
+// Per band, the louder side of a recording over frames [from, from + n).
+std::vector<double> HeardBands(const Recording& r, std::size_t from, std::size_t n) {
+  return zorva_testing::LouderSide(zorva_testing::BandPowers(r.left, from, from + n, 1.0),
+                                   zorva_testing::BandPowers(r.right, from, from + n, 1.0));
+}
+
+// The match's sounds as the mixer plays them at the game's volumes, each
+// recorded alone (mixing adds them): the music at 75, the serve and point
+// cues at 12 from the centre, a hum at 100 halfway to the right. A cue that
+// starts with the music (the first serve) stands well above it in some
+// band, the hum stays under it in every band, and together they do not
+// clip. What the mixer adds to the files' own levels is the pan law: a
+// centred mono effect reaches each side about 4.5 dB down.
+TEST_F(MixerTest, MatchCuesCarryOverTheMusicAndTheHumStaysUnder) {
+  const std::string info = std::string(ZORVA_BUILD_DIR) + "/Info/";
+  struct Part {
+    const char* file;
+    int volume, pan;
+    bool stream, loop;
+    int ms;
+    Recording heard;
+  };
+  Part parts[] = {{"music/pong.ogg", 75, 0, true, true, 4000, {}},
+                  {"sfx/begin.ogg", 12, 0, false, false, 1100, {}},
+                  {"sfx/score.ogg", 12, 0, false, false, 1400, {}},
+                  {"sfx/artifact_ambient.ogg", 100, 50, false, true, 2600, {}}};
+  for (Part& p : parts) {
+    SCOPED_TRACE(p.file);
+    TempDir run;
+    const Outcome o = RunMixer(run, "wave", [&](AudioBackend& audio, Report&) {
+      if (p.stream)
+        audio.PlayStream(audio.LoadStream(info + p.file), p.loop, p.volume);
+      else
+        audio.PlayEffect(audio.LoadEffect(info + p.file), p.volume, p.pan, 1.0f, p.loop);
+      Sleep(p.ms);
+    });
+    ExpectRan(o);
+    p.heard = o.recording;
+    // From the sound's first sample on, as the game hears it from the start.
+    const Span s = ActiveSpan(p.heard);
+    ASSERT_GT(s.size(), std::size_t(p.heard.rate) / 2);
+    p.heard.left.erase(p.heard.left.begin(), p.heard.left.begin() + std::ptrdiff_t(s.begin));
+    p.heard.right.erase(p.heard.right.begin(), p.heard.right.begin() + std::ptrdiff_t(s.begin));
+  }
+  const Recording& music = parts[0].heard;
+  for (const Part* cue : {&parts[1], &parts[2]}) {
+    const std::vector<float> file = GameSoundMono(cue->file);
+    ASSERT_FALSE(file.empty()) << cue->file;
+    const std::size_t loud = zorva_testing::LoudFrames(file);
+    ASSERT_GE(cue->heard.left.size(), loud);
+    const double margin = zorva_testing::MostAboveDb(HeardBands(cue->heard, 0, loud), HeardBands(music, 0, loud));
+    std::printf("%s over the music's opening, best band: %+.1f dB\n", cue->file, margin);
+    EXPECT_GE(margin, 6.0) << cue->file;
+  }
+  const std::size_t loop = std::size_t(2 * music.rate), start = std::size_t(music.rate) / 4;
+  ASSERT_GE(music.left.size(), start + loop + std::size_t(music.rate));
+  ASSERT_GE(parts[3].heard.left.size(), start + loop);
+  const std::vector<double> hum = HeardBands(parts[3].heard, start, loop);
+  for (std::size_t at = start; at + loop <= music.left.size(); at += std::size_t(music.rate) / 2) {
+    const std::vector<double> m = HeardBands(music, at, loop);
+    std::printf("hum at %.2f s of the music: whole %+.1f dB, worst band %+.1f dB\n", double(at) / music.rate,
+                zorva_testing::WholeAboveDb(hum, m), zorva_testing::MostAboveDb(hum, m));
+    EXPECT_LE(zorva_testing::WholeAboveDb(hum, m), -8.0);
+    EXPECT_LE(zorva_testing::MostAboveDb(hum, m), -3.0);
+  }
+  // Music, a cue and a hum played at once: the mixer sums them.
+  float peak = 0.0f;
+  for (const Part* cue : {&parts[1], &parts[2]})
+    for (std::size_t i = 0; i < cue->heard.left.size() && i < music.left.size() && i < parts[3].heard.left.size(); ++i)
+      peak = std::max({peak, std::fabs(music.left[i] + cue->heard.left[i] + parts[3].heard.left[i]),
+                       std::fabs(music.right[i] + cue->heard.right[i] + parts[3].heard.right[i])});
+  std::printf("peak of music, cue and hum together: %.3f\n", peak);
+  EXPECT_LT(peak, 1.0f);
 }
 
 // Reads the resident set size of this process in kB.

@@ -6,16 +6,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace e2e {
 
-Session::Session(const std::string& name, GameOptions options) {
+Session::Session(const std::string& name, GameOptions options, const std::vector<std::string>& xArgs) {
   error_ = MissingToolsMessage();
   if (!error_.empty()) return;
   std::string artifacts = ArtifactsDir(name);
   // The Windows game's displays are apart from the Linux tests' ones, which
   // may run at the same time.
-  error_ = options.windowsGame.empty() ? x_.Start(artifacts) : x_.Start(artifacts, 70, 79);
+  const bool windows = !options.windowsGame.empty();
+  error_ = x_.Start(artifacts, windows ? 70 : 20, windows ? 79 : 29, xArgs);
   if (!error_.empty()) return;
   game_ = std::make_unique<Game>(x_, artifacts, std::move(options));
   error_ = game_->Start();
@@ -191,9 +193,9 @@ int GoalMarks(const Image& shot, bool rightSide) {
 bool IsYellow(Rgb p) { return p.r >= 200 && p.g >= 200 && p.b <= 80; }
 bool IsWhite(Rgb p) { return p.r >= 200 && p.g >= 200 && p.b >= 200; }
 
-int InkWidth(const std::string& text) {
+int InkWidth(const std::string& text, const std::string& fontFile, int size) {
   if (!TTF_WasInit() && TTF_Init() != 0) return -1;
-  TTF_Font* font = TTF_OpenFont((BuildDir() + "/Info/fonts/kosmos.otf").c_str(), 56);
+  TTF_Font* font = TTF_OpenFont((fontFile.empty() ? BuildDir() + "/Info/fonts/kosmos.otf" : fontFile).c_str(), size);
   if (!font) return -1;
   SDL_Color white{255, 255, 255, 255};
   SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), white);
@@ -232,6 +234,26 @@ std::optional<std::pair<double, double>> WaitForRally(Game& game, Image* shot, d
     return puck && std::hypot(puck->first - 400.0, puck->second - 300.0) > 4.0;
   }, timeoutSeconds, 0.02);
   return puck && std::hypot(puck->first - 400.0, puck->second - 300.0) > 4.0 ? puck : std::nullopt;
+}
+
+bool ShowsHandleEntry(const Image& s) { return s.Count({200, 160, 600, 210}, IsYellow) > 300; }
+bool ShowsDialog(const Image& s) {
+  return s.Count({300, 290, 500, 322}, IsWhite) > 200 && s.Count({200, 160, 600, 210}, IsYellow) == 0;
+}
+
+// The value of key in [section] of a plain INI text; nothing when absent.
+std::optional<std::string> IniValue(const std::string& text, const std::string& section, const std::string& key) {
+  std::istringstream in(text);
+  std::string line, current;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      current = line.substr(1, line.size() - 2);
+    } else if (current == section && line.compare(0, key.size() + 1, key + "=") == 0) {
+      return line.substr(key.size() + 1);
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace e2e

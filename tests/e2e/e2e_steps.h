@@ -6,16 +6,17 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <vector>
 
 #include "e2e_support.h"
 
 namespace e2e {
 
 // An X server and one game run for a test, started and waited for up to
-// the game's window.
+// the game's window. xArgs go on the X server's command line.
 class Session {
  public:
-  explicit Session(const std::string& name, GameOptions options = {});
+  explicit Session(const std::string& name, GameOptions options = {}, const std::vector<std::string>& xArgs = {});
   bool Ready() const { return error_.empty(); }
   const std::string& Error() const { return error_; }
   Game& game() { return *game_; }
@@ -66,7 +67,14 @@ bool IsWhite(Rgb p);
 bool StartMatch(Game& game, Image* shot);
 // Waits for the rally: the puck has left the serve spot. Its position then.
 std::optional<std::pair<double, double>> WaitForRally(Game& game, Image* shot, double timeoutSeconds = 6.0);
-// Ink width of text in the game's menu font, as SDL_ttf draws it.
-int InkWidth(const std::string& text);
+// The match's handle entry ("High Score" in yellow over the field) and the
+// "Play Again" dialog that follows it.
+bool ShowsHandleEntry(const Image& shot);
+bool ShowsDialog(const Image& shot);
+// The value of key in [section] of a plain INI text; nothing when absent.
+std::optional<std::string> IniValue(const std::string& text, const std::string& section, const std::string& key);
+// Ink width of text as SDL_ttf draws it, in the game's menu font unless
+// another font file is named.
+int InkWidth(const std::string& text, const std::string& fontFile = {}, int size = 56);
 
 }  // namespace e2e

@@ -254,16 +254,17 @@ CommandResult Run(const std::vector<std::string>& argv, const std::map<std::stri
 
 XServer::~XServer() { server_.Kill(); }
 
-std::string XServer::Start(const std::string& logDir, int firstDisplay, int lastDisplay) {
+std::string XServer::Start(const std::string& logDir, int firstDisplay, int lastDisplay,
+                           const std::vector<std::string>& extraArgs) {
   for (int n = firstDisplay; n <= lastDisplay; ++n) {
     std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
     if (access(lock.c_str(), F_OK) == 0) continue;
     std::string log = logDir + "/xvfb.log";
     std::string display(":");
     display += std::to_string(n);
-    server_ = Process::Start({"Xvfb", display, "-screen", "0", "1024x768x24",
-                              "-nolisten", "tcp", "-noreset"},
-                             {}, log);
+    std::vector<std::string> argv = {"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
+    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+    server_ = Process::Start(argv, {}, log);
     if (!server_.Started()) return "Xvfb could not be started";
     number_ = n;
     double end = NowSeconds() + 10.0;
@@ -511,8 +512,8 @@ Game::~Game() {
   fs::remove_all(dir_, ec);
 }
 
-// The Windows build's folder as it was unpacked, but for files the game
-// writes; then the files a test removes.
+// The Windows build's folder as it was unpacked, or the Linux build's game,
+// but for files the game writes; then the test's table and removals.
 std::string Game::CopyGame() {
   std::error_code ec;
   if (!options_.windowsGame.empty()) {
@@ -528,8 +529,10 @@ std::string Game::CopyGame() {
     std::string error = CopyLinuxGame();
     if (!error.empty()) return error;
   }
-  for (const std::string& rel : options_.remove) fs::remove(fs::path(dir_) / rel, ec);
   if (options_.ini) WriteFile(IniPath(), *options_.ini);
+  for (const std::string& file : options_.removeFiles) {
+    if (!fs::remove(fs::path(dir_) / file, ec)) return "cannot remove " + file + " from the copy";
+  }
   return {};
 }
 
@@ -627,6 +630,12 @@ bool Game::Press(const std::string& key, double holdSeconds) {
 
 bool Game::KeyDown(const std::string& key) { return x_.Client({"xdotool", "keydown", key}).exitCode == 0; }
 bool Game::KeyUp(const std::string& key) { return x_.Client({"xdotool", "keyup", key}).exitCode == 0; }
+
+bool Game::Tap(const std::string& key) { return x_.Client({"xdotool", "key", key}).exitCode == 0; }
+
+bool Game::Stall(bool stopped) {
+  return process_.Started() && kill(-process_.Pid(), stopped ? SIGSTOP : SIGCONT) == 0;
+}
 
 bool Game::Type(const std::string& text) {
   return x_.Client({"xdotool", "type", "--delay", "60", text}).exitCode == 0;

@@ -77,8 +77,10 @@ class XServer {
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
   ~XServer();
-  // Empty on success, else why the server could not be started.
-  std::string Start(const std::string& logDir, int firstDisplay = 20, int lastDisplay = 29);
+  // Empty on success, else why the server could not be started. extraArgs
+  // go on the server's command line (e.g. "-fp" and a font path).
+  std::string Start(const std::string& logDir, int firstDisplay = 20, int lastDisplay = 29,
+                    const std::vector<std::string>& extraArgs = {});
   std::string Display() const;
   // Runs an X client command against this server.
   CommandResult Client(const std::vector<std::string>& argv, double timeoutSeconds = 20.0) const;
@@ -159,8 +161,9 @@ struct GameOptions {
   // runs under Wine (scripts/wine-run) in place of the Linux game. Defaults
   // to $ZORVA_E2E_WINDOWS_GAME, so the same tests can drive either build.
   std::string windowsGame = WindowsGameFromEnvironment();
-  // Files of the fresh copy (paths relative to it) removed before the start.
-  std::vector<std::string> remove;
+  // Files of the copy (relative to its directory, e.g. "Info/fonts/kosmos.otf")
+  // deleted before the start: the game with part of its data missing.
+  std::vector<std::string> removeFiles;
 };
 
 // One run of the game from a fresh copy of the binary and its Info/.
@@ -184,6 +187,12 @@ class Game {
   bool Press(const std::string& key, double holdSeconds = 0.06);
   bool KeyDown(const std::string& key);
   bool KeyUp(const std::string& key);
+  // Press and release at once, as on-screen keyboards and remote desktops
+  // send a key: both usually arrive between two frames.
+  bool Tap(const std::string& key);
+  // Stops (true) or continues (false) the game's processes, as a stalled
+  // frame would: what the X server sends meanwhile waits for it.
+  bool Stall(bool stopped);
   bool Type(const std::string& text);
   // The window's picture, saved as <artifacts>/<name>.png and loaded.
   bool Shot(const std::string& name, Image* image);

@@ -42,13 +42,26 @@ TEST(Install, LaysOutBinaryDataMenuEntryAndIcon) {
                            "fonts/FerriteCore-COPYRIGHT.txt", "fonts/Beteckna-COPYRIGHT.txt", "fonts/GPL-3.txt"}) {
     EXPECT_TRUE(fs::is_regular_file(p + "/share/zorva/Info/" + file)) << file << " is not installed";
   }
-  std::string desktop = ReadFile(p + "/share/applications/zorva.desktop");
+  EXPECT_NE(ReadFile(p + "/share/doc/zorva/dejavu-fonts-copyright").find("Bitstream Vera"), std::string::npos)
+      << "the licence of the font built into the program is not installed";
+  const std::string entry = p + "/share/applications/" ZORVA_APP_ID ".desktop";
+  std::string desktop = ReadFile(entry);
   for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=ZORVA\n", "\nExec=zorva\n",
-                           "\nIcon=zorva\n", "\nTerminal=false\n", "\nCategories=Game;ArcadeGame;\n"}) {
+                           "\nIcon=zorva\n", "\nTerminal=false\n", "\nCategories=Game;ArcadeGame;\n",
+                           "\nStartupWMClass=zorva\n"}) {
     EXPECT_NE(desktop.find(line), std::string::npos) << "the menu entry lacks " << line;
   }
   if (HaveTool("desktop-file-validate")) {
-    EXPECT_EQ(e2e::Run({"desktop-file-validate", p + "/share/applications/zorva.desktop"}).exitCode, 0);
+    EXPECT_EQ(e2e::Run({"desktop-file-validate", entry}).exitCode, 0);
+  }
+  EXPECT_TRUE(fs::is_regular_file(p + "/share/metainfo/" ZORVA_APP_ID ".metainfo.xml"));
+  EXPECT_TRUE(fs::is_regular_file(p + "/share/man/man6/zorva.6"));
+  for (int size : {32, 48, 128, 256}) {
+    Image other;
+    std::string dir = std::to_string(size) + "x" + std::to_string(size);
+    ASSERT_TRUE(other.Load(p + "/share/icons/hicolor/" + dir + "/apps/zorva.png")) << "no " << dir << " icon";
+    EXPECT_EQ(other.Width(), size);
+    EXPECT_EQ(other.Height(), size);
   }
   Image icon;
   ASSERT_TRUE(icon.Load(p + "/share/icons/hicolor/64x64/apps/zorva.png")) << "no icon";

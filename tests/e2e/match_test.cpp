@@ -4,28 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 
 #include "e2e_steps.h"
 #include "e2e_support.h"
 
 namespace e2e {
 namespace {
-
-// The value of key in [section] of a plain INI text; nothing when absent.
-std::optional<std::string> IniValue(const std::string& text, const std::string& section, const std::string& key) {
-  std::istringstream in(text);
-  std::string line, current;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      current = line.substr(1, line.size() - 2);
-    } else if (current == section && line.compare(0, key.size() + 1, key + "=") == 0) {
-      return line.substr(key.size() + 1);
-    }
-  }
-  return std::nullopt;
-}
 
 // Black, or yellow, white or red text blended with black at its edges.
 bool OnPanelPalette(Rgb p) {
@@ -35,11 +19,6 @@ bool OnPanelPalette(Rgb p) {
   bool red = p.g <= p.r / 4 + 12 && p.b <= p.r / 4 + 12;
   bool yellow = std::abs(p.r - p.g) <= 24 && p.b <= p.r / 3 + 12;
   return grey || red || yellow;
-}
-
-bool ShowsHandleEntry(const Image& s) { return s.Count({200, 160, 600, 210}, IsYellow) > 300; }
-bool ShowsDialog(const Image& s) {
-  return s.Count({300, 290, 500, 322}, IsWhite) > 200 && s.Count({200, 160, 600, 210}, IsYellow) == 0;
 }
 
 TEST(Match, ComputerWinsHandleIsStoredAndListed) {
@@ -99,12 +78,14 @@ TEST(Match, ComputerWinsHandleIsStoredAndListed) {
   }
 
   // Clear "Tavorin", type a handle with characters that matter to an INI
-  // file and to a format string; the eleventh character is refused.
+  // file and to a format string, and two beyond ASCII, which the game keeps
+  // as their Latin-1 bytes; the eleventh character is refused.
   for (int i = 0; i < 7; ++i) ASSERT_TRUE(game.Press("BackSpace", 0.04));
   SleepSeconds(0.3);
   ASSERT_TRUE(game.Shot("handle-cleared", &shot));
   EXPECT_EQ(shot.Count({200, 345, 600, 410}, IsRed), 0) << "Backspace did not clear the handle";
-  const std::string handle = "Ab %=;[]zY";
+  const std::string handle = "\xc3\xa9" "b %=;[]\xc3\xb1Y";  // "éb %=;[]ñY", as typed (UTF-8)
+  const std::string stored = "\xe9" "b %=;[]\xf1Y";          // the same in Latin-1
   ASSERT_TRUE(game.Type(handle + "Q"));
   SleepSeconds(0.3);
   ASSERT_TRUE(game.Shot("handle-typed", &shot));
@@ -120,7 +101,7 @@ TEST(Match, ComputerWinsHandleIsStoredAndListed) {
 
   // The table is stored as typed, before "No" is chosen.
   const std::string ini = ReadFile(game.IniPath());
-  EXPECT_EQ(IniValue(ini, "High_Scores_Names", "1"), handle) << ini;
+  EXPECT_EQ(IniValue(ini, "High_Scores_Names", "1"), stored) << ini;
   EXPECT_EQ(IniValue(ini, "High_Scores_Names", "2"), "ERROR") << ini;
   EXPECT_EQ(IniValue(ini, "High_Scores_Names", "3"), "ERROR") << ini;
   EXPECT_EQ(IniValue(ini, "High_Scores_Points", "2"), "0") << ini;

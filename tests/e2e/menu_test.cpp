@@ -52,5 +52,54 @@ TEST(TitleMenu, SplashMenuClicksAndQuit) {
   }
 }
 
+// A tap of Escape whose press and release both fall between two frames (a
+// slow frame, here the game stopped while the tap is sent) ends the game.
+TEST(TitleMenu, ATapOfEscapeEndsTheGame) {
+  Session s("TitleMenu.ATapOfEscapeEndsTheGame");
+  ASSERT_TRUE(s.Ready()) << s.Error();
+  Game& game = s.game();
+  Image shot;
+  ASSERT_TRUE(WaitForMenu(game, &shot)) << "no title menu; see " << game.Artifacts();
+  ASSERT_TRUE(game.Stall(true));
+  const bool tapped = game.Tap("Escape");
+  SleepSeconds(0.1);
+  ASSERT_TRUE(game.Stall(false));
+  ASSERT_TRUE(tapped);
+  std::optional<int> code = game.WaitExit(5.0);
+  ASSERT_TRUE(code.has_value()) << "the tap of Escape left the game running";
+  EXPECT_EQ(*code, 0);
+}
+
+// Return held down on the high-scores list: the press goes back to the
+// title menu, and the key's auto-repeats, still coming once the buttons
+// have faded in, start no match.
+TEST(TitleMenu, ReturnHeldOnTheHighScoresListChoosesNothingOnTheMenu) {
+  Session s("TitleMenu.ReturnHeldOnTheHighScoresListChoosesNothingOnTheMenu");
+  ASSERT_TRUE(s.Ready()) << s.Error();
+  Game& game = s.game();
+  Image shot;
+  ASSERT_TRUE(WaitForMenu(game, &shot)) << "no title menu; see " << game.Artifacts();
+  SleepSeconds(1.2);
+  ASSERT_TRUE(game.Press("Down"));
+  SleepSeconds(0.2);
+  ASSERT_TRUE(game.Press("Return"));
+  ASSERT_TRUE(WaitForShot(game, "high-scores", &shot, [](const Image& i) {
+    return i.Count({200, 200, 600, 260}, IsYellow) > 300;
+  }, 4.0)) << "no high-scores screen";
+
+  ASSERT_TRUE(game.KeyDown("Return"));
+  SleepSeconds(3.0);  // the menu's fade-in takes one second
+  ASSERT_TRUE(game.KeyUp("Return"));
+  SleepSeconds(1.5);  // a choice would have faded out and opened the match by now
+  ASSERT_TRUE(game.Shot("after-held-return", &shot));
+  ExpectTitleMenu(shot);
+  EXPECT_LT(BackgroundPixels(shot, {0, 50, 800, 550}), 1000) << "a match started";
+
+  ASSERT_TRUE(game.Press("Escape", 0.1));
+  std::optional<int> code = game.WaitExit(5.0);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0);
+}
+
 }  // namespace
 }  // namespace e2e

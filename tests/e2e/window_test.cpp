@@ -114,14 +114,21 @@ TEST(Window, FocusLostAndRegainedWithoutAJump) {
   }
   ASSERT_FALSE(otherId.empty()) << "the other window did not show up";
 
-  // Early in the rally, far from either goal.
-  ASSERT_TRUE(WaitForRally(game, &shot)) << "the rally did not start";
-  ASSERT_EQ(s.x().Client({"xdotool", "windowfocus", "--sync", otherId}).exitCode, 0);
-  SleepSeconds(0.2);
+  // Early in the rally, far from either goal. On a loaded machine a goal can
+  // still fall before the focus is gone; then the next rally is tried.
   Image away1, away2, back;
-  ASSERT_TRUE(game.Shot("away-1", &away1));
-  auto puckAway = FindPuck(away1);
-  ASSERT_TRUE(puckAway) << "no puck while the focus is away";
+  std::optional<std::pair<double, double>> puckAway;
+  for (int attempt = 0; attempt < 3 && !puckAway; ++attempt) {
+    if (attempt > 0) {
+      ASSERT_EQ(s.x().Client({"xdotool", "windowfocus", "--sync", game.Window()}).exitCode, 0);
+    }
+    ASSERT_TRUE(WaitForRally(game, &shot, 10.0)) << "the rally did not start";
+    ASSERT_EQ(s.x().Client({"xdotool", "windowfocus", "--sync", otherId}).exitCode, 0);
+    SleepSeconds(0.2);
+    ASSERT_TRUE(game.Shot("away-1", &away1));
+    puckAway = FindPuck(away1);
+  }
+  ASSERT_TRUE(puckAway) << "no puck while the focus is away, in three rallies";
   SleepSeconds(2.0);
   ASSERT_TRUE(game.Shot("away-2", &away2));
   EXPECT_EQ(PixelsChanged(away1, away2), 0) << "the game went on while it lacked the focus";

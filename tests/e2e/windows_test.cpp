@@ -74,7 +74,7 @@ TEST(WindowsGame, TitleMenuLooksAsOnLinux) {
 
 TEST(WindowsGame, MissingTitleFontShowsTheErrorDialog) {
   GameOptions options;
-  options.remove = {"Info/fonts/kosmos.otf"};
+  options.removeFiles = {"Info/fonts/kosmos.otf"};
   Session s("WindowsGame.MissingTitleFontShowsTheErrorDialog", options);
   ASSERT_TRUE(s.Ready()) << s.Error();
   Game& game = s.game();

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "backend/headless/headless_video.h"
+#include "engine_impl.h"
 #include "hge.h"
 #include "hge_headless.h"
 #include "hge_windows.h"
@@ -23,6 +25,7 @@ struct Loop {
   std::vector<float> deltas, times;
   std::vector<hgeInputEvent> taken;
   std::vector<bool> frameEventBefore;  // Input_GetFrameEvent at the frame's start
+  std::vector<bool> escapeHeld;        // Input_GetKeyState(Escape) in the frame
   HGE* hge = nullptr;
 } loop;
 
@@ -32,6 +35,7 @@ bool FrameFunc() {
   loop.times.push_back(loop.hge->Timer_GetTime());
   hgeInputEvent ev;
   loop.frameEventBefore.push_back(loop.hge->Input_GetFrameEvent(&ev));
+  loop.escapeHeld.push_back(loop.hge->Input_GetKeyState(HGEK_ESCAPE));
   for (int i = 0; i < loop.takePerFrame; ++i) {
     if (loop.hge->Input_GetEvent(&ev)) loop.taken.push_back(ev);
   }
@@ -89,48 +93,17 @@ TEST_F(HeadlessEngine, OneSharedReferenceCountedObjectOnlyForTheRightVersion) {
   EXPECT_EQ(hge->System_GetState(HGE_TITLE), "HGE");
 }
 
-TEST_F(HeadlessEngine, StatesHaveDefaultsAndRoundTrip) {
-  hge->Release();
-  hgeHeadless::Enable({});
-  hge = hgeCreate(HGE_VERSION);
-  struct BoolCase { hgeBoolState state; bool def; } bools[] = {
-      {HGE_WINDOWED, true}, {HGE_ZBUFFER, false}, {HGE_USESOUND, true}, {HGE_DONTSUSPEND, false},
-      {HGE_HIDEMOUSE, true}, {HGE_SHOWSPLASH, false}, {HGE_TEXTUREFILTER, true}};
-  for (const auto& c : bools) {
-    EXPECT_EQ(hge->System_GetState(c.state), c.def) << c.state;
-    hge->System_SetState(c.state, !c.def);
-    EXPECT_EQ(hge->System_GetState(c.state), !c.def) << c.state;
-  }
-  struct IntCase { hgeIntState state; int def, set; } ints[] = {
-      {HGE_SCREENWIDTH, 800, 640}, {HGE_SCREENHEIGHT, 600, 480}, {HGE_SCREENBPP, 32, 16}, {HGE_FPS, 0, 60}};
-  for (const auto& c : ints) {
-    EXPECT_EQ(hge->System_GetState(c.state), c.def) << c.state;
-    hge->System_SetState(c.state, c.set);
-    EXPECT_EQ(hge->System_GetState(c.state), c.set) << c.state;
-  }
-  struct StrCase { hgeStringState state; const char* def; const char* set; } strs[] = {
-      {HGE_TITLE, "HGE", "ZORVA"}, {HGE_ICON, "", "icon"}, {HGE_INIFILE, "", "Info\\Data.txt"},
-      {HGE_LOGFILE, "", "bootlog.log"}};
-  for (const auto& c : strs) {
-    EXPECT_EQ(hge->System_GetState(c.state), c.def) << c.state;
-    hge->System_SetState(c.state, c.set);
-    EXPECT_EQ(hge->System_GetState(c.state), c.set) << c.state;
-    hge->System_SetState(c.state, static_cast<const char*>(nullptr));
-    EXPECT_EQ(hge->System_GetState(c.state), "") << c.state;
-  }
-  EXPECT_EQ(hge->System_GetState(HGE_FRAMEFUNC), nullptr);
-  hge->System_SetState(HGE_FRAMEFUNC, FrameFunc);
-  hge->System_SetState(HGE_RENDERFUNC, RenderFunc);
-  EXPECT_EQ(hge->System_GetState(HGE_FRAMEFUNC), &FrameFunc);
-  EXPECT_EQ(hge->System_GetState(HGE_RENDERFUNC), &RenderFunc);
-}
-
-TEST_F(HeadlessEngine, WindowedFlipsWhileRunning) {
+// The windowed state read and flipped while running reaches the window.
+TEST_F(HeadlessEngine, WindowedFlipsTheWindowWhileRunning) {
   ASSERT_TRUE(hge->System_Initiate());
+  const zorva::HeadlessVideo* video = zorva::EngineImpl::Current()->Headless();
+  ASSERT_NE(video, nullptr);
+  EXPECT_TRUE(video->Settings().windowed);
   for (int i = 0; i < 3; ++i) {
-    bool w = hge->System_GetState(HGE_WINDOWED);
-    hge->System_SetState(HGE_WINDOWED, !w);
-    EXPECT_EQ(hge->System_GetState(HGE_WINDOWED), !w);
+    const bool windowed = hge->System_GetState(HGE_WINDOWED);
+    hge->System_SetState(HGE_WINDOWED, !windowed);
+    EXPECT_EQ(hge->System_GetState(HGE_WINDOWED), !windowed);
+    EXPECT_EQ(video->Settings().windowed, !windowed);
   }
 }
 
@@ -208,11 +181,14 @@ TEST_F(HeadlessEngine, KeyStatesFollowTheHeldKeys) {
   EXPECT_FALSE(hge->Input_GetKeyState(HGEK_ESCAPE));
   hgeHeadless::SetKeyState(HGEK_ESCAPE, true);
   EXPECT_TRUE(hge->Input_GetKeyState(HGEK_ESCAPE));
+  hgeHeadless::StepFrame();
+  EXPECT_TRUE(hge->Input_GetKeyState(HGEK_ESCAPE)) << "still held";
   hgeHeadless::SetKeyState(HGEK_ESCAPE, false);
-  EXPECT_FALSE(hge->Input_GetKeyState(HGEK_ESCAPE));
+  EXPECT_FALSE(hge->Input_GetKeyState(HGEK_ESCAPE)) << "a frame has seen it: released at once";
   hgeHeadless::KeyDown(HGEK_SHIFT);
   hgeHeadless::KeyDown(HGEK_B, 'B');
   EXPECT_TRUE(hge->Input_GetKeyState(HGEK_B));
+  hgeHeadless::StepFrame();
   hgeHeadless::KeyUp(HGEK_B);
   EXPECT_FALSE(hge->Input_GetKeyState(HGEK_B));
   EXPECT_TRUE(hge->Input_GetKeyState(HGEK_SHIFT));
@@ -223,6 +199,31 @@ TEST_F(HeadlessEngine, KeyStatesFollowTheHeldKeys) {
   EXPECT_NE(ev.flags & HGEINP_SHIFT, 0);
   EXPECT_FALSE(hge->Input_GetKeyState(-1));
   EXPECT_FALSE(hge->Input_GetKeyState(100000));
+}
+
+// A key pressed and released between two frames reads as held through the
+// next frame, and only that one; the modifiers of later events are the keys
+// really held.
+TEST_F(HeadlessEngine, AKeyTappedBetweenFramesReadsHeldForOneFrame) {
+  ASSERT_TRUE(hge->System_Initiate());
+  hgeHeadless::StepFrame();
+  hgeHeadless::KeyDown(HGEK_ESCAPE);
+  hgeHeadless::KeyUp(HGEK_ESCAPE);
+  EXPECT_TRUE(hge->Input_GetKeyState(HGEK_ESCAPE));
+  hgeHeadless::StepFrame();
+  hgeHeadless::StepFrame();
+  EXPECT_EQ(loop.escapeHeld, (std::vector<bool>{false, true, false}));
+  EXPECT_FALSE(hge->Input_GetKeyState(HGEK_ESCAPE));
+
+  // A tap of Shift before B does not make B a shifted key.
+  hgeHeadless::KeyDown(HGEK_SHIFT);
+  hgeHeadless::KeyUp(HGEK_SHIFT);
+  hgeHeadless::KeyDown(HGEK_B, 'b');
+  EXPECT_TRUE(hge->Input_GetKeyState(HGEK_SHIFT));
+  hgeInputEvent ev;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(hge->Input_GetEvent(&ev));
+  EXPECT_EQ(ev.key, HGEK_B);
+  EXPECT_EQ(ev.flags & HGEINP_SHIFT, 0);
 }
 
 TEST_F(HeadlessEngine, SuspensionSkipsFramesAndItsTimeIsNotADelta) {

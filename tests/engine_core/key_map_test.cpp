@@ -51,12 +51,25 @@ TEST(KeyMap, SdlKeysGiveVirtualKeys) {
   }
 }
 
-TEST(KeyMap, OnlySinglePrintableAsciiTextIsACharacter) {
+TEST(KeyMap, OneTypedLatinOneCharacterIsItsByte) {
   struct Case {
-    const char* text;
+    const char* text;  // UTF-8, as SDL types it
     int chr;
-  } cases[] = {{"a", 'a'}, {"A", 'A'}, {" ", ' '}, {"~", '~'}, {"!", '!'}, {"0", '0'}, {"", 0}, {"ab", 0},
-               {"\x7f", 0}, {"\t", 0}, {"\xc3\xa9", 0}, {"\xe2\x82\xac", 0}};
+  } cases[] = {
+      {"a", 'a'}, {"A", 'A'}, {" ", ' '}, {"~", '~'}, {"!", '!'}, {"0", '0'},
+      {"\xc3\xa9", 0xE9},  // é
+      {"\xc3\xb6", 0xF6},  // ö
+      {"\xc3\xb1", 0xF1},  // ñ
+      {"\xc3\x9f", 0xDF},  // ß
+      {"\xc2\xa0", 0xA0},  // no-break space, the first of the upper half
+      {"\xc3\xbf", 0xFF},  // ÿ, the last
+      {"\xe2\x82\xac", 0},   // € has no Latin-1 byte
+      {"\xe6\x97\xa5", 0},   // a CJK character
+      {"\xf0\x9f\x98\x80", 0},  // an emoji
+      {"\xc2\x85", 0},        // a C1 control
+      {"\x7f", 0}, {"\t", 0}, {"", 0}, {"ab", 0}, {"\xc3\xa9" "e", 0},  // not one printable character
+      {"\xc3", 0}, {"\xa9", 0}, {"\xc1\xa1", 0},  // cut, stray and overlong forms
+  };
   for (const Case& c : cases) EXPECT_EQ(CharFromText(c.text), c.chr) << c.text;
   EXPECT_EQ(CharFromText(nullptr), 0);
 }

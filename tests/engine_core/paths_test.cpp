@@ -48,7 +48,7 @@ TEST(Paths, WritesGoBesideTheGameOrFallBackKeepingTheSubPath) {
 
 TEST(Paths, DataDirIsBesideTheExecutableOrTheInstalledShare) {
   TestDir dir;
-  for (const char* info : {"build/Info", "usr/share/zorva/Info"}) {
+  for (const char* info : {"build/Info", "usr/share/zorva/Info", "deb/usr/share/games/zorva/Info"}) {
     std::filesystem::create_directories(dir / info);
     std::ofstream(dir / (std::string(info) + "/resources.txt")) << "# script\n";
   }
@@ -58,6 +58,10 @@ TEST(Paths, DataDirIsBesideTheExecutableOrTheInstalledShare) {
   EXPECT_EQ(paths::DataDirFor(dir / "build"), dir / "build");
   EXPECT_EQ(std::filesystem::canonical(paths::DataDirFor(dir / "usr/bin")),
             std::filesystem::canonical(dir / "usr/share/zorva"));
+  // Debian's games layout: /usr/games beside /usr/share/games/zorva.
+  std::filesystem::create_directories(dir / "deb/usr/games");
+  EXPECT_EQ(std::filesystem::canonical(paths::DataDirFor(dir / "deb/usr/games")),
+            std::filesystem::canonical(dir / "deb/usr/share/games/zorva"));
   EXPECT_EQ(paths::DataDirFor(dir / "bare"), dir / "bare");
 }
 

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "engine_impl.h"
 #include "hge_windows.h"
 #include "sdl_engine_fixture.h"
 
@@ -52,6 +53,50 @@ TEST_F(SdlEngine, CloseButtonAndTerminationSignalsEndTheLoop) {
     g_onFrame = c.act;
     EXPECT_TRUE(hge->System_Start()) << c.what;
     EXPECT_EQ(g_frames, 2) << c.what;
+  }
+}
+
+// Typed text reaches the game as the character of a key-down: with the key
+// that typed it, or on its own when the text came without a key (an input
+// method, an on-screen keyboard, xdotool typing a letter the keymap lacks).
+TEST_F(SdlEngine, TypedTextGivesAKeyDownItsLatinOneCharacter) {
+  EnvVar driver("SDL_VIDEODRIVER", "offscreen"), renderer("SDL_RENDER_DRIVER", "software");
+  ASSERT_TRUE(hge->System_Initiate()) << hge->System_GetErrorMessage();
+  auto key = [](SDL_Keycode sym, SDL_Scancode scancode) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = scancode;
+    SDL_PushEvent(&e);
+  };
+  auto text = [](const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+    SDL_PushEvent(&e);
+  };
+  struct Case {
+    const char* what;
+    void (*push)(decltype(key)&, decltype(text)&);
+    std::vector<std::pair<int, int>> events;  // key, chr of each key-down
+  } cases[] = {
+      {"a with its text", [](auto& k, auto& t) { k(SDLK_a, SDL_SCANCODE_A); t("a"); }, {{'A', 'a'}}},
+      {"e acute on a French keyboard", [](auto& k, auto& t) { k(0xE9, SDL_SCANCODE_2); t("\xc3\xa9"); }, {{'2', 0xE9}}},
+      {"Return types nothing", [](auto& k, auto&) { k(SDLK_RETURN, SDL_SCANCODE_RETURN); }, {{13, 0}}},
+      {"n tilde without a key", [](auto&, auto& t) { t("\xc3\xb1"); }, {{0, 0xF1}}},
+      {"euro sign without a key", [](auto&, auto& t) { t("\xe2\x82\xac"); }, {}},
+      {"euro sign after its key", [](auto& k, auto& t) { k(SDLK_e, SDL_SCANCODE_E); t("\xe2\x82\xac"); }, {{'E', 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.push(key, text);
+    zorva::EngineImpl::Current()->StepFrame();
+    std::vector<std::pair<int, int>> got;
+    hgeInputEvent ev;
+    while (hge->Input_GetEvent(&ev))
+      if (ev.type == INPUT_KEYDOWN) got.emplace_back(ev.key, ev.chr);
+    EXPECT_EQ(got, c.events);
   }
 }
 

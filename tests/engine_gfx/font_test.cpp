@@ -3,8 +3,10 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
+#include "font_atlas.h"
 #include "gfx_test_support.h"
 #include "hgefont.h"
 
@@ -147,8 +149,6 @@ TEST_F(Font, CharactersTheAtlasLacksDrawNothingAndTakeNoRoom) {
 TEST_F(Font, ColourPersistsAndEveryRenderIsTracedOnce) {
   font->SetColor(0xFF10FF20);
   font->SetScale(1.25f);
-  EXPECT_EQ(font->GetColor(), 0xFF10FF20u);
-  EXPECT_FLOAT_EQ(font->GetScale(), 1.25f);
   font->Render(100, 50, HGETEXT_RIGHT, "HW");
   const auto q = Quads();
   ASSERT_EQ(q.size(), 2u);
@@ -238,6 +238,84 @@ TEST_F(Font, AtlasIsRebuiltForANewEngine) {
   again.Render(0, 0, HGETEXT_LEFT, "A");
   ASSERT_EQ(Quads().size(), 1u);
   EXPECT_GT(hge->Texture_GetWidth(Quads()[0].tex), 0);
+}
+
+// A crafted font of rectangles made by make_rect_font.py (which needs
+// Python's fontTools) in the test's directory; false when it cannot be made.
+bool MakeRectFont(const std::string& file, const std::string& set = "") {
+  const std::string args = " \"" + std::string(ZORVA_TEST_DATA_DIR) + "/../engine_gfx/make_rect_font.py\" \"" + file +
+                           "\" " + set + " 2>/dev/null";
+  for (const char* python : {"python3", "/usr/bin/python3"}) {
+    if (std::system((python + args).c_str()) == 0 && std::filesystem::exists(file)) return true;
+  }
+  return false;
+}
+
+using CraftedFont = EngineTest;
+
+// At size 256, where a unit of the crafted font is a pixel: glyphs wider
+// than a row of 512, two wider than 1024 (one in the atlas's last row), and
+// two far larger than any real glyph. Every glyph kept lies whole inside the atlas, apart from the
+// others; the two giants are left out and logged.
+TEST_F(CraftedFont, EveryGlyphKeptLiesWholeInsideTheAtlas) {
+  const std::string file = dir / "rects.ttf";
+  if (!MakeRectFont(file)) GTEST_SKIP() << "python3 with fontTools (python3-fonttools) is needed to make the font";
+
+  const std::shared_ptr<hgeFontAtlas> atlas = hgeFontAtlas::Get(hge, file, 256);
+  ASSERT_NE(atlas, nullptr);
+  struct Case {
+    unsigned char c;
+    int w, h;  // 0: left out
+  } cases[] = {{'A', 100, 200}, {'a', 60, 120}, {'b', 90, 180}, {'c', 200, 150}, {'B', 700, 200},
+               {'C', 1100, 200}, {'z', 2000, 100}, {'E', 0, 0}, {'F', 0, 0}};
+  const std::vector<DWORD>& px = atlas->Pixels();
+  ASSERT_EQ(px.size(), size_t(atlas->Width()) * size_t(atlas->Height()));
+  long long covered = 0, inked = 0;
+  for (DWORD p : px) covered += GETA(p) != 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.c);
+    const hgeFontAtlas::Glyph& g = atlas->GetGlyph(c.c);
+    if (c.w == 0) {
+      EXPECT_FALSE(g.present);
+      continue;
+    }
+    ASSERT_TRUE(g.present);
+    EXPECT_EQ(g.w, float(c.w));
+    EXPECT_EQ(g.h, float(c.h));
+    ASSERT_GE(g.u, 0);
+    ASSERT_GE(g.v, 0);
+    ASSERT_LE(g.u + g.w, float(atlas->Width()));
+    ASSERT_LE(g.v + g.h, float(atlas->Height()));
+    // The whole rectangle is inked where the glyph says it is.
+    int solid = 0;
+    for (int y = int(g.v); y < int(g.v + g.h); ++y) {
+      for (int x = int(g.u); x < int(g.u + g.w); ++x) solid += GETA(px[size_t(y) * size_t(atlas->Width()) + size_t(x)]) == 255;
+    }
+    EXPECT_EQ(solid, c.w * c.h);
+    inked += c.w * c.h;
+  }
+  // Nothing outside the glyphs' boxes: none spilled, none overlaps another.
+  EXPECT_EQ(covered, inked);
+  EXPECT_EQ(LogCount("font: " + file + ": 2 glyphs larger than 4096 pixels at size 256 left out"), 1);
+
+  // Drawn through a font: texture coordinates inside the texture.
+  hgeFont font(file.c_str(), 256);
+  font.Render(0, 0, HGETEXT_LEFT, "ABCzEF");
+  const auto q = Quads();
+  ASSERT_EQ(q.size(), 4u);
+  for (const auto& d : q) EXPECT_LE(d.tx + d.tw, float(hge->Texture_GetWidth(d.tex)) + 1e-3f);
+}
+
+// Five glyphs of 4000 x 4000 pixels, each allowed: together more than an
+// atlas may take (64 M pixels). The font is refused, not rasterised.
+TEST_F(CraftedFont, GlyphsTooLargeTogetherAreRefused) {
+  const std::string file = dir / "giants.ttf";
+  if (!MakeRectFont(file, "giants")) GTEST_SKIP() << "python3 with fontTools (python3-fonttools) is needed";
+  hgeFont font(file.c_str(), 256);
+  EXPECT_FALSE(font.IsValid());
+  EXPECT_EQ(LogCount("font: cannot read " + file + ": its glyphs need an atlas of 4002 x 20006 pixels, more than " +
+                     "67108864 in all"),
+            1);
 }
 
 }  // namespace

@@ -50,6 +50,9 @@ TEST_F(Particles, EmitsTheRatePerSecondForItsLifetime) {
       {4, 10.0f, 0.125f, 3, 1, 0.375f},  // half a particle per frame: the residue carries
       {40, -1.0f, 0.25f, 10, 100, -1},   // endless
       {100000, -1.0f, 0.25f, 3, hgeParticleSystem::kMaxParticles, -1},
+      // Rates and steps past what an int holds (2e9 * 1.5 s) fill the system.
+      {2000000000, -1.0f, 1.5f, 2, hgeParticleSystem::kMaxParticles, -1},
+      {2000000000, 1e6f, 1e5f, 1, hgeParticleSystem::kMaxParticles, 1e5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.emission << "/s for " << c.lifetime << " s, " << c.frames << " x "

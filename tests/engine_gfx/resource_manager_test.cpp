@@ -198,7 +198,7 @@ TEST_F(Resources, ManagersOnOneScriptShareTheParseAndTheTextures) {
   gfxtest::WriteText(dir / "Info/resources.txt", std::string(kScript) + "Texture bad\n{\n  size = 1\n}\n");
   auto a = std::make_unique<hgeResourceManager>("Info\\resources.txt");
   auto b = std::make_unique<hgeResourceManager>("Info\\resources.txt");
-  EXPECT_EQ(LogCount("resources.txt:51: expected a key of Texture (filename, resgroup), found 'size'"), 1);
+  EXPECT_EQ(LogCount("resources.txt:51: Texture \"bad\" skipped: expected a key of Texture (filename, resgroup), found 'size'"), 1);
 
   const HTEXTURE tex = a->GetTexture("sprites");
   EXPECT_EQ(b->GetTexture("sprites"), tex);
@@ -240,7 +240,7 @@ TEST_F(Resources, SoundsAreLoadedPerManagerAndFreedWithIt) {
   EXPECT_EQ(SoundOps("Stream_Free"), 1);
 }
 
-TEST_F(Resources, PrecacheLoadsOneGroupAndPurgeFreesIt) {
+TEST_F(Resources, PrecacheLoadsOneGroup) {
   hgeResourceManager rm("Info\\resources.txt");
   hgeHeadless::ClearSounds();
   EXPECT_TRUE(rm.Precache(2));
@@ -249,12 +249,43 @@ TEST_F(Resources, PrecacheLoadsOneGroupAndPurgeFreesIt) {
   EXPECT_EQ(SoundOps("Stream_Load"), 1);
   EXPECT_TRUE(rm.Precache(1));
   EXPECT_EQ(SoundOps("Effect_Load"), 2);
+}
+
+// Purge frees a group's resources, but a texture or sprite only once nothing
+// that remains draws with it: here a sprite and a particle system of group 2
+// use a texture and a sprite of group 1.
+TEST_F(Resources, PurgeFreesAGroupButNothingThatRemainsUses) {
+  gfxtest::WriteText(dir / "Info/resources.txt", R"(Texture sprites { filename = Info\sprites.bmp resgroup = 1 }
+Texture loose { filename = Info\loose.bmp resgroup = 1 }
+Sprite paddle { texture = sprites rect = 0, 0, 8, 8 resgroup = 1 }
+Sprite whole { texture = sprites resgroup = 2 }
+Particle Trail { sprite = paddle emission = 100 resgroup = 2 }
+Sound Begin { filename = Info\sfx\begin.wav resgroup = 1 }
+)");
+  hgeResourceManager rm("Info\\resources.txt");
+  EXPECT_TRUE(rm.Precache(0));
   const HTEXTURE tex = rm.GetTexture("sprites");
-  rm.GetSprite("whole");  // group 0
+  const HTEXTURE loose = rm.GetTexture("loose");
+  hgeSprite* whole = rm.GetSprite("whole");
+  hgeParticleSystem* trail = rm.GetParticleSystem("Trail");
+  hgeHeadless::ClearSounds();
   rm.Purge(1);
   EXPECT_EQ(SoundOps("Effect_Free"), 1);
-  EXPECT_EQ(hge->Texture_GetWidth(tex), 0);
-  EXPECT_NE(rm.GetTexture("sprites"), 0u);  // loaded again on demand
+  EXPECT_EQ(hge->Texture_GetWidth(loose), 0);  // nothing uses it
+  EXPECT_EQ(hge->Texture_GetWidth(tex), 64);   // "whole" still does
+  NewScene();
+  whole->Render(0, 0);
+  trail->FireAt(100, 100);
+  trail->Update(0.1f);
+  trail->Render();  // with the paddle sprite, purged from the manager but alive
+  const auto q = Quads();
+  ASSERT_EQ(q.size(), 11u);
+  for (const auto& d : q) EXPECT_EQ(d.tex, tex);
+  EXPECT_EQ(q[1].w, 8);
+
+  rm.Purge(2);
+  EXPECT_EQ(hge->Texture_GetWidth(tex), 0);  // freed with its last user
+  EXPECT_NE(rm.GetTexture("sprites"), 0u);   // loaded again on demand
 }
 
 TEST_F(Resources, AMissingScriptGivesOnlyFiles) {

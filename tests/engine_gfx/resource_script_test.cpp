@@ -5,7 +5,11 @@
 #include <cmath>
 #include <string>
 
+#include <fstream>
+#include <sstream>
+
 #include "resource_script.h"
+#include "script_dump.h"
 
 namespace {
 
@@ -152,39 +156,61 @@ TEST(ResourceScriptParse, AnErrorSkipsItsBlockAndTheRestLoads) {
     const char* what;
     std::string middle;  // starts on line 5
     std::string error;   // the whole message, or its start when it ends with '*'
-    std::vector<std::string> kept;  // textures of the middle block that load anyway
   } cases[] = {
       {"unknown kind", "Picture x\n{\n  filename = a.png\n}\n",
-       "s.txt:5: expected a resource kind (Texture, Sprite, Font, Sound, Stream, Particle), found 'Picture'", {}},
+       "s.txt:5: Picture \"x\" skipped: expected a resource kind (Texture, Sprite, Font, Sound, Stream, Particle), "
+       "found 'Picture'"},
       {"unknown key", "Texture x\n{\n  filename = a.png\n  colour = FF000000\n}\n",
-       "s.txt:8: expected a key of Texture (filename, resgroup), found 'colour'", {}},
-      {"missing open brace", "Texture x\n  filename = a.png\n}\n", "s.txt:6: expected '{' after Texture x", {}},
+       "s.txt:8: Texture \"x\" skipped: expected a key of Texture (filename, resgroup), found 'colour'"},
+      {"missing open brace", "Texture x\n  filename = a.png\n}\n",
+       "s.txt:6: Texture \"x\" skipped: expected '{', found 'filename = a.png'"},
       {"missing close brace", "Texture x\n{\n  filename = a.png\n",
-       "s.txt:8: expected '}' to close Texture x of line 5", {}},
+       "s.txt:8: Texture \"x\" skipped: expected '}' to close it (opened on line 5)"},
       {"bad number", "Texture x\n{\n  filename = a.png\n  resgroup = one\n}\n",
-       "s.txt:8: expected a whole number for resgroup, found 'one'", {}},
+       "s.txt:8: Texture \"x\" skipped: expected a whole number for resgroup, found 'one'"},
       {"number with junk", "Sprite x\n{\n  texture = t\n  rect = 0, 0, 16px, 9\n}\n",
-       "s.txt:8: expected four numbers: x, y, width, height for rect, found '0, 0, 16px, 9'", {}},
+       "s.txt:8: Sprite \"x\" skipped: expected four numbers: x, y, width, height for rect, found '0, 0, 16px, 9'"},
       {"too few numbers", "Sprite x\n{\n  texture = t\n  hotspot = 3\n}\n",
-       "s.txt:8: expected two numbers: x, y for hotspot, found '3'", {}},
+       "s.txt:8: Sprite \"x\" skipped: expected two numbers: x, y for hotspot, found '3'"},
       {"bad colour", "Sprite x\n{\n  texture = t\n  color = FFGG0000\n}\n",
-       "s.txt:8: expected a hex colour AARRGGBB for color, found 'FFGG0000'", {}},
+       "s.txt:8: Sprite \"x\" skipped: expected a hex colour AARRGGBB for color, found 'FFGG0000'"},
       {"bad blend", "Sprite x\n{\n  texture = t\n  blend = multiply\n}\n",
-       "s.txt:8: expected alpha or additive for blend, found 'multiply'", {}},
+       "s.txt:8: Sprite \"x\" skipped: expected alpha or additive for blend, found 'multiply'"},
       {"bad bool", "Particle x\n{\n  sprite = s\n  relative = yes\n}\n",
-       "s.txt:8: expected true or false for relative, found 'yes'", {}},
-      {"required key", "Texture x\n{\n  resgroup = 1\n}\n", "s.txt:5: expected filename in Texture x", {}},
-      {"empty file name", "Texture x\n{\n  filename =\n}\n", "s.txt:7: expected a file name for filename, found ''", {}},
+       "s.txt:8: Particle \"x\" skipped: expected true or false for relative, found 'yes'"},
+      {"required key", "Texture x\n{\n  resgroup = 1\n}\n", "s.txt:5: Texture \"x\" skipped: expected the key filename"},
+      {"empty file name", "Texture x\n{\n  filename =\n}\n",
+       "s.txt:7: Texture \"x\" skipped: expected a file name for filename, found ''"},
       {"bad name", "Texture my-name\n{\n  filename = a.png\n}\n",
-       "s.txt:5: expected a name of letters, digits and _ after Texture", {}},
+       "s.txt:5: Texture \"my-name\" skipped: expected a name of letters, digits and _"},
       {"duplicate name", "Texture first\n{\n  filename = b.png\n}\n",
-       "s.txt:5: expected a new Texture name: first is already defined on line 1", {}},
-      {"no key = value", "Texture x\n{\n  filename a.png\n}\n", "s.txt:7: expected key = value, found 'filename a.png'", {}},
-      {"font size", "Font x\n{\n  filename = f.ttf\n  size = 0\n}\n", "s.txt:5: expected a size of 1 to 256 in Font x", {}},
-      {"huge font size", "Font x\n{\n  filename = f.ttf\n  size = 8000\n}\n", "s.txt:5: expected a size of 1 to 256 in Font x", {}},
+       "s.txt:5: Texture \"first\" skipped: expected a new Texture name: first is already defined on line 1"},
+      {"no key = value", "Texture x\n{\n  filename a.png\n}\n",
+       "s.txt:7: Texture \"x\" skipped: expected key = value, found 'filename a.png'"},
+      {"font size", "Font x\n{\n  filename = f.ttf\n  size = 0\n}\n",
+       "s.txt:5: Font \"x\" skipped: expected a size of 1 to 256"},
+      {"huge font size", "Font x\n{\n  filename = f.ttf\n  size = 8000\n}\n",
+       "s.txt:5: Font \"x\" skipped: expected a size of 1 to 256"},
+      {"negative emission", "Particle x\n{\n  sprite = s\n  emission = -1\n}\n",
+       "s.txt:5: Particle \"x\" skipped: expected an emission of 0 to 100000 particles per second"},
+      {"huge emission", "Particle x\n{\n  sprite = s\n  emission = 2000000000\n}\n",
+       "s.txt:5: Particle \"x\" skipped: expected an emission of 0 to 100000 particles per second"},
+      // A NUL would cut the name where the file is opened; it is shown, not hidden.
+      {"NUL in a file name", std::string("Texture x\n{\n  filename = a.png\0.bmp\n}\n", 37),
+       "s.txt:7: Texture \"x\" skipped: expected a value without NUL bytes for filename, found 'a.png\\x00.bmp'"},
+      {"comment glued to a number", "Texture x\n{\n  filename = a.png\n  resgroup = 1;2\n}\n",
+       "s.txt:8: Texture \"x\" skipped: expected a whole number for resgroup, found '1;2'"},
+      {"one-line block, bad value", "Sprite x { texture = t rect = 1, 2 }\n",
+       "s.txt:5: Sprite \"x\" skipped: expected four numbers: x, y, width, height for rect, found '1, 2'"},
+      {"one-line block, unclosed", "Sprite x { texture = t\n",
+       "s.txt:6: Sprite \"x\" skipped: expected '}' to close it (opened on line 5)"},
+      // A byte-order mark inside the file (two files pasted together) is shown.
+      {"byte-order mark inside", "\xEF\xBB\xBFTexture x\n{\n  filename = a.png\n}\n",
+       "s.txt:5: \\uFEFFTexture \"x\" skipped: expected a resource kind (Texture, Sprite, Font, Sound, Stream, "
+       "Particle), found '\\uFEFFTexture'"},
       // A block that only names a sprite this script lacks still loads.
       {"dangling sprite", "Particle x\n{\n  sprite = ghost\n}\n",
-       "s.txt:5: expected a Sprite of this script for Particle x, found 'ghost'*", {}},
+       "s.txt:5: expected a Sprite of this script for Particle x, found 'ghost'*"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -213,8 +239,81 @@ TEST(ResourceScriptParse, ANameFreedByASkippedBlockCanBeUsedAgain) {
   EXPECT_EQ(s.textures.at("a").filename, "y.png");
 }
 
+std::string Replace(std::string s, const std::string& from, const std::string& to) {
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+  return s;
+}
+
+// The game's own script, and the test's, as saved by other editors: a
+// byte-order mark, CRLF or lone CR line ends. Each loads exactly as the
+// script saved with LF does, every block and value, line numbers too.
+TEST(ResourceScriptParse, LineEndsAndAByteOrderMarkChangeNothing) {
+  std::ifstream in(std::string(ZORVA_BUILD_DIR) + "/Info/resources.txt", std::ios::binary);
+  ASSERT_TRUE(in) << "the build's Info/resources.txt";
+  std::stringstream game;
+  game << in.rdbuf();
+  for (const std::string& lf : {game.str(), std::string(kEveryKind)}) {
+    const ResourceScript plain = ResourceScript::Parse(lf, "s.txt");
+    ASSERT_TRUE(plain.errors.empty()) << plain.errors.front();
+    ASSERT_GE(plain.textures.size() + plain.sprites.size() + plain.particles.size(), 3u);
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const std::string& other : {bom + Replace(lf, "\n", "\r\n"), Replace(lf, "\n", "\r\n"), Replace(lf, "\n", "\r"),
+                                     bom + Replace(lf, "\n", "\r"), bom + lf}) {
+      const ResourceScript s = ResourceScript::Parse(other, "s.txt");
+      EXPECT_EQ(s.errors, std::vector<std::string>{});
+      EXPECT_EQ(scriptdump::Dump(s), scriptdump::Dump(plain));
+    }
+  }
+}
+
+// Braces on the name's line, blocks on one line, keys glued to their
+// values, comments, and '#' or ';' inside a value: each text loads the same
+// two blocks with the same values.
+TEST(ResourceScriptParse, BlocksMayBeWrittenInManyLayouts) {
+  const std::string canonical =
+      "Texture bg\n{\n  filename = Info\\#1.png\n  resgroup = 1\n}\n"
+      "Sprite s\n{\n  texture = a;b\n  rect = 0, 0, 8, 8\n}\n";
+  const ResourceScript expected = ResourceScript::Parse(canonical, "s.txt");
+  ASSERT_TRUE(expected.errors.empty()) << expected.errors.front();
+  EXPECT_EQ(expected.textures.at("bg").filename, "Info\\#1.png");
+  EXPECT_EQ(expected.textures.at("bg").group, 1);
+  EXPECT_EQ(expected.sprites.at("s").texture, "a;b");
+  EXPECT_EQ(expected.sprites.at("s").rect[2], 8);
+  const char* const layouts[] = {
+      "Texture bg {\n  filename = Info\\#1.png\n  resgroup = 1\n}\nSprite s {\n  texture = a;b\n  rect = 0, 0, 8, 8\n}\n",
+      "Texture bg { filename = Info\\#1.png resgroup = 1 }\nSprite s { texture = a;b rect = 0, 0, 8, 8 }\n",
+      "Texture bg{filename=Info\\#1.png resgroup=1}\nSprite s{texture=a;b rect=0,0,8,8}\n",
+      "Texture bg\n{ filename = Info\\#1.png\n  resgroup = 1 }\nSprite s\n{ texture = a;b\n  rect = 0, 0, 8, 8 }\n",
+      "Texture bg { filename = Info\\#1.png   # the arena\n  resgroup = 1 ; the match's group\n}  # end\n"
+      "Sprite s { texture = a;b ; its texture\n rect = 0, 0, 8, 8 } ; done\n",
+      "Texture bg {\n  filename = Info\\#1.png\n  resgroup = 1\n} Sprite s {\n  texture = a;b\n  rect = 0, 0, 8, 8 }\n",
+  };
+  for (const char* text : layouts) {
+    SCOPED_TRACE(text);
+    const ResourceScript s = ResourceScript::Parse(text, "s.txt");
+    EXPECT_EQ(s.errors, std::vector<std::string>{});
+    EXPECT_EQ(scriptdump::Dump(s, false), scriptdump::Dump(expected, false));
+  }
+}
+
+// Past a few hundred errors the rest are counted in one line; the script's
+// good blocks still load.
+TEST(ResourceScriptParse, ThousandsOfErrorsAreCountedNotListed) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "}\n";
+  text += "Texture ok { filename = a.png }\nTexture bad { size = 2 }\n";
+  const ResourceScript s = ResourceScript::Parse(text, "s.txt");
+  ASSERT_EQ(s.errors.size(), 201u);
+  EXPECT_EQ(s.errors[0], "s.txt:1: expected a block header 'Kind Name', found '}'");
+  EXPECT_EQ(s.errors[199], "s.txt:200: expected a block header 'Kind Name', found '}'");
+  EXPECT_EQ(s.errors[200], "s.txt:201: 801 more errors (lines 201 to 1002) not listed");
+  EXPECT_EQ(s.textures.at("ok").filename, "a.png");
+  // A short list has no count.
+  EXPECT_EQ(ResourceScript::Parse("}\n}\n", "s.txt").errors.size(), 2u);
+}
+
 TEST(ResourceScriptParse, EmptyAndCommentOnlyScriptsHaveNothing) {
-  for (const char* text : {"", "\n\n", "# nothing\n; at all\n", "   \t  \r\n"}) {
+  for (const char* text : {"", "\n\n", "# nothing\n; at all\n", "   \t  \r\n", "\xEF\xBB\xBF", "\r\r\n\r"}) {
     const ResourceScript s = ResourceScript::Parse(text, "s.txt");
     EXPECT_TRUE(s.errors.empty());
     EXPECT_TRUE(s.textures.empty() && s.sprites.empty() && s.fonts.empty() && s.sounds.empty() &&

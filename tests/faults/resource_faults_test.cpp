@@ -80,6 +80,26 @@ TEST_F(DamagedData, ScriptCutAfterTheFontsKeepsTheMenuButRefusesTheMatch) {
   EXPECT_EQ(ReadTable(ini()), kStoredTable);
 }
 
+// The game's script as a Windows editor saves it (a byte-order mark, CRLF
+// line ends), or with lone CR line ends: the game plays as with its own.
+TEST_F(DamagedData, ScriptSavedWithOtherLineEndsPlaysTheSame) {
+  const std::string original = ReadFile(script());
+  auto lineEnds = [&original](const std::string& end) {
+    std::string out;
+    for (char c : original) out += c == '\n' ? end : std::string(1, c);
+    return out;
+  };
+  for (const std::string& text : {"\xEF\xBB\xBF" + lineEnds("\r\n"), lineEnds("\r")}) {
+    SCOPED_TRACE(text.substr(0, 3) == "\xEF\xBB\xBF" ? "BOM and CRLF" : "CR");
+    WriteFile(script(), text);
+    const GameRun run = RunGame(data(), write(), 1600, PlayAMatch());
+    EXPECT_TRUE(run.boxes.empty()) << run.boxes.front().text;
+    EXPECT_FALSE(run.Logged("resources.txt:")) << run.LogText();
+    EXPECT_TRUE(run.matchPlayed);
+    EXPECT_EQ(ReadTable(ini()), kStoredTable);
+  }
+}
+
 // Each asset file missing or damaged in the way files get damaged: the
 // match still runs, the log names the file, the table stays.
 TEST_F(DamagedData, DamagedAssetFilesAreLoggedAndTheGameGoesOn) {

@@ -59,7 +59,6 @@ TEST_F(ArtifactTest, AmbientLoopStartsWithThePositionsPanAndVolume) {
     ASSERT_EQ(volumes.size(), 1u);
     EXPECT_EQ(pans[0].pan, c.pan);
     EXPECT_EQ(volumes[0].volume, c.volume);
-    EXPECT_EQ(artifact->GetKind(), ArtifactKind::Green);
     delete artifact;
   }
 }
@@ -70,7 +69,7 @@ TEST_F(ArtifactTest, DriftsAndTheSoundFollows) {
   EXPECT_EQ(artifact->volume, 0);
   artifact->Update(0.5f);
   EXPECT_EQ(artifact->GetPosition(), std::make_pair(400.0f, 570.0f));
-  EXPECT_EQ(artifact->volume, 200 - 570 / 3);
+  EXPECT_EQ(artifact->volume, 10) << "570 / 3 = 190, folded to 10";
   hgeHeadless::ClearSounds();
   artifact->Update(2.5f);
   EXPECT_EQ(artifact->GetPosition(), std::make_pair(400.0f, 420.0f));

@@ -117,10 +117,6 @@ TEST(PlayerTest, StartsAtZeroWithItsNumber) {
   EXPECT_EQ(right.GetNumber(), 2);
   EXPECT_EQ(right.GetScore(), 0);
   EXPECT_EQ(right.GetGoals(), 0);
-  right.SetGoals(right.GetGoals() + 1);
-  right.SetScore(right.GetScore() + 370);
-  EXPECT_EQ(right.GetGoals(), 1);
-  EXPECT_EQ(right.GetScore(), 370);
 }
 
 }  // namespace

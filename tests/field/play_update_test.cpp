@@ -49,22 +49,24 @@ TEST_F(RallyTest, PaddleHitsReturnThePuckAndScore) {
     const char* what;
     bool left;
     float vx, vy;
-    bool lungeOut;
+    int lunge;  // 0 none, 1 outward half, 2 return half
     float expectVx;
     int points;
   } cases[] = {
-      {"slow left hit", true, -37.9f, 120.0f, false, 37.9f, 370},
-      {"crawling puck", true, -0.5f, -80.0f, false, 0.5f, 0},
-      {"lunge bonus", true, -250.0f, 0.0f, true, 350.0f, 2500},
-      {"right hit", false, 420.7f, 20000.0f, false, -420.7f, 4200},
-      {"no bonus on the right", false, 250.0f, 20000.0f, true, -250.0f, 2500},
+      {"slow left hit", true, -37.9f, 120.0f, 0, 37.9f, 370},
+      {"crawling puck", true, -0.5f, -80.0f, 0, 0.5f, 0},
+      {"lunge bonus", true, -250.0f, 0.0f, 1, 350.0f, 2500},
+      {"no bonus on the lunge's way back", true, -250.0f, 0.0f, 2, 250.0f, 2500},
+      {"right hit", false, 420.7f, 20000.0f, 0, -420.7f, 4200},
+      {"no bonus on the right", false, 250.0f, 20000.0f, 1, -250.0f, 2500},
   };
   for (const Case& c : cases) {
     StartRally();
     match->leftPlayer->SetScore(0);
     match->rightPlayer->SetScore(0);
-    lungeOutTime = c.lungeOut ? 0.05f : -1.0f;
-    lungeBackTime = -1.0f;
+    lungeOutTime = c.lunge == 1 ? 0.05f : -1.0f;
+    lungeBackTime = c.lunge == 2 ? 0.05f : -1.0f;
+    lungeArmed = c.lunge != 0;
     Paddle* paddle = c.left ? match->leftPaddle : match->rightPaddle;
     const float px = paddle->GetPosition().first;
     const float py = 300.0f + 20.0f;  // off the paddle's centre: where it strikes does not matter
@@ -102,6 +104,58 @@ TEST_F(RallyTest, PaddleHitsReturnThePuckAndScore) {
       EXPECT_EQ(match->rightPopupColor, hgeColorRGB(0xFF00FF0A)) << c.what;
     }
     EXPECT_EQ(match->phase, MatchPhase::Play) << c.what;
+  }
+}
+
+TEST_F(RallyTest, ALongStepThroughAPaddleIsAHit) {
+  // Frames of a stall: the puck's step is longer than paddle and puck are
+  // wide together, so it would land beyond the paddle without ever
+  // overlapping it. Paddles at y 300 (their span 252..348), 16 x 96, the
+  // puck 16 x 16.
+  struct Case {
+    const char* what;
+    float x, y, vx, vy, dt;
+    bool hit;
+  } cases[] = {
+      {"left, 0.11 s at 400 px/s", 60.0f, 300.0f, -400.0f, 0.0f, 0.11f, true},
+      {"left, half a second", 300.0f, 280.0f, -600.0f, 100.0f, 0.5f, true},
+      {"left, diagonally", 200.0f, 150.0f, -400.0f, 400.0f, 0.5f, true},
+      {"left, path passes below the paddle", 200.0f, 150.0f, -400.0f, 600.0f, 0.5f, false},
+      {"right, 0.11 s at 400 px/s", 740.0f, 300.0f, 400.0f, 0.0f, 0.11f, true},
+      {"right, a second", 420.0f, 320.0f, 380.0f, 0.0f, 1.0f, true},
+      {"right, path passes above the paddle", 700.0f, 100.0f, 400.0f, 0.0f, 0.25f, false},
+      // Shorter than 32 px: only an overlap after the move counts, as in
+      // every normal frame, even though this path clips the paddle's corner.
+      {"left, short step past the corner", 58.0f, 340.0f, -300.0f, 300.0f, 0.1f, false},
+  };
+  ASSERT_EQ(PaddleW(), 16.0f);
+  ASSERT_EQ(PaddleH(), 96.0f);
+  ASSERT_EQ(PuckW(), 16.0f);
+  for (const Case& c : cases) {
+    StartRally();
+    match->leftPlayer->SetScore(0);
+    match->rightPlayer->SetScore(0);
+    match->leftPlayer->SetGoals(0);
+    match->rightPlayer->SetGoals(0);
+    match->puck->SetPosition(c.x, c.y);
+    match->puck->SetVelocity(c.vx, c.vy);
+    hgeHeadless::ClearSounds();
+    match->UpdatePlay(c.dt);
+    const bool left = c.vx < 0;
+    Player* striker = left ? match->leftPlayer : match->rightPlayer;
+    Player* scorer = left ? match->rightPlayer : match->leftPlayer;
+    if (c.hit) {
+      EXPECT_EQ(striker->GetScore(), std::abs(int(c.vx)) * 10) << c.what;
+      EXPECT_FLOAT_EQ(match->puck->GetVelocity().first, -c.vx) << c.what;
+      EXPECT_FLOAT_EQ(match->puck->GetPosition().first, left ? 49.0f : 751.0f) << c.what << ": at the face";
+      EXPECT_EQ(Played("Impact_Paddle"), 1u) << c.what;
+      EXPECT_EQ(scorer->GetGoals(), 0) << c.what;
+      EXPECT_EQ(match->phase, MatchPhase::Play) << c.what;
+    } else {
+      EXPECT_EQ(striker->GetScore(), 0) << c.what;
+      EXPECT_FLOAT_EQ(match->puck->GetVelocity().first, c.vx) << c.what;
+      EXPECT_EQ(Played("Impact_Paddle"), 0u) << c.what;
+    }
   }
 }
 
@@ -207,20 +261,18 @@ TEST_F(RallyTest, SpeedUpEveryThreeSeconds) {
 }
 
 TEST_F(RallyTest, SpeedUpReleasesArtifactsByTheDraws) {
-  // Replays the generator to know what each speed-up must release.
+  // The draws in their order: release (51 in 100), kind, side, speed, x.
   int released = 0;
-  bool kindSeen[3] = {false, false, false};
   for (int seed = 1; seed <= 60; ++seed) {
     StartRally();
     for (Artifact* artifact : match->artifacts) delete artifact;
     match->artifacts.clear();
     hge->Random_Seed(seed);
     const bool release = hge->Random_Int(1, 100) >= 50;
-    const int t = hge->Random_Int(1, 100);
+    hge->Random_Int(1, 100);
     const bool top = hge->Random_Int(1, 2) == 1;
     const float vy = top ? hge->Random_Float(30, 60) : hge->Random_Float(-60, -30);
     const float x = hge->Random_Float(200, 600);
-    const ArtifactKind kind = t <= 45 ? ArtifactKind::Green : t <= 90 ? ArtifactKind::Red : ArtifactKind::Blue;
 
     hge->Random_Seed(seed);
     match->phaseTime = 3.0f;
@@ -229,14 +281,135 @@ TEST_F(RallyTest, SpeedUpReleasesArtifactsByTheDraws) {
     if (!release) continue;
     ++released;
     Artifact* artifact = match->artifacts[0];
-    EXPECT_EQ(artifact->GetKind(), kind) << seed;
-    kindSeen[static_cast<int>(kind)] = true;
     EXPECT_EQ(artifact->GetPosition(), std::make_pair(x, top ? 10.0f : 600.0f)) << seed;
     EXPECT_FLOAT_EQ(artifact->vx, 0.0f);
     EXPECT_FLOAT_EQ(artifact->vy, vy) << seed;
+    EXPECT_GE(std::fabs(vy), 30.0f);
+    EXPECT_LE(std::fabs(vy), 60.0f);
+    EXPECT_GE(x, 200.0f);
+    EXPECT_LE(x, 600.0f);
   }
-  EXPECT_GT(released, 10);
-  EXPECT_TRUE(kindSeen[0] && kindSeen[1]);
+  EXPECT_GT(released, 15);
+  EXPECT_LT(released, 45);
+}
+
+TEST_F(RallyTest, ArtifactKindsAtTheDrawsBoundaries) {
+  // Kind draw t: 1..45 Green, 46..90 Red, 91..100 Blue. For each t below, a
+  // seed whose release draw releases and whose kind draw gives that t.
+  struct Case {
+    int t;
+    ArtifactKind kind;
+  } cases[] = {{1, ArtifactKind::Green},  {45, ArtifactKind::Green}, {46, ArtifactKind::Red},
+               {90, ArtifactKind::Red},   {91, ArtifactKind::Blue},  {100, ArtifactKind::Blue}};
+  for (const Case& c : cases) {
+    int seed = 1;
+    for (; seed < 100000; ++seed) {
+      hge->Random_Seed(seed);
+      if (hge->Random_Int(1, 100) >= 50 && hge->Random_Int(1, 100) == c.t) break;
+    }
+    ASSERT_LT(seed, 100000) << "no seed draws t = " << c.t;
+    StartRally();
+    for (Artifact* artifact : match->artifacts) delete artifact;
+    match->artifacts.clear();
+    hge->Random_Seed(seed);
+    match->phaseTime = 3.0f;
+    match->UpdatePlay(0.0f);
+    ASSERT_EQ(match->artifacts.size(), 1u) << "t = " << c.t;
+    EXPECT_EQ(match->artifacts[0]->GetKind(), c.kind) << "t = " << c.t << ", seed " << seed;
+  }
+}
+
+// The looping sounds started since the last ClearSounds (only an artifact's
+// hum loops) that are still playing.
+int HumsPlaying(HGE* hge) {
+  int playing = 0;
+  for (const hgeHeadless::SoundCall& call : hgeHeadless::Sounds())
+    playing += call.op == "Effect_PlayEx" && call.loop && hge->Channel_IsPlaying(call.result);
+  return playing;
+}
+
+TEST_F(RallyTest, TheGoalThatEndsAMatchReleasesNothingInItsFrame) {
+  // The fourth goal falls in the frame in which the speed-up period ends.
+  // On these seeds a speed-up would release an artifact about every other
+  // time; its hum would then play on through the dialog.
+  struct Case {
+    const char* what;
+    bool humanScores;
+    std::int32_t rowOne;  // the stored table's best row
+    MatchPhase expect;
+  } cases[] = {
+      {"computer wins", false, 900000, MatchPhase::MatchLost},
+      {"human wins", true, 900000, MatchPhase::MatchWon},
+      {"new best score", true, 0, MatchPhase::HandleEntry},
+  };
+  for (const Case& c : cases) {
+    for (int seed = 1; seed <= 20; ++seed) {
+      StartRally();
+      for (std::int32_t& row : match->bestPoints) row = c.rowOne;
+      match->leftPlayer->SetGoals(3);
+      match->rightPlayer->SetGoals(3);
+      match->musicPitch = 0.97f;
+      match->phaseTime = 2.995f;
+      const float line = c.humanScores ? 755.0f - PaddleW() / 2 + PuckW() + 1.0f : 45.0f + PaddleW() / 2 - PuckW();
+      match->puck->SetPosition(line, 100.0f);
+      hge->Random_Seed(seed);
+      hgeHeadless::ClearSounds();
+      match->UpdatePlay(0.01f);
+      ASSERT_EQ(match->phase, c.expect) << c.what;
+      EXPECT_TRUE(match->artifacts.empty()) << c.what << ", seed " << seed;
+      EXPECT_EQ(HumsPlaying(hge), 0) << c.what << ", seed " << seed;
+      EXPECT_FLOAT_EQ(match->musicPitch, 0.97f) << "no speed-up after the goal: " << c.what;
+      for (Artifact* artifact : match->artifacts) delete artifact;
+      match->artifacts.clear();
+    }
+  }
+}
+
+TEST_F(RallyTest, NoHumOutlivesItsMatchIntoTheNextOneOrTheMenu) {
+  for (bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    if (!yes) {
+      // A fresh match, alone on the stack.
+      while (GameState* state = StateManager::Instance().Pop()) delete state;
+      match = new MatchState();
+      StateManager::Instance().Push(match);
+    }
+    // A rally with one artifact drifting, the computer one goal from winning,
+    // the speed-up period about to end: the last goal falls in that frame.
+    StartRally();
+    hgeHeadless::ClearSounds();
+    match->artifacts.push_back(
+        new Artifact(ArtifactKind::Red, 300, 10, 0, 40, match->resources->GetParticleSystem("Artifact1")));
+    ASSERT_EQ(HumsPlaying(hge), 1);
+    for (std::int32_t& row : match->bestPoints) row = 900000;
+    match->rightPlayer->SetGoals(3);
+    match->phaseTime = 2.995f;
+    match->puck->SetPosition(45.0f + PaddleW() / 2 - PuckW(), 500.0f);
+    hge->Random_Seed(1);  // a seed on which a speed-up releases
+    Frames(1);
+    ASSERT_EQ(match->phase, MatchPhase::MatchLost);
+    EXPECT_EQ(HumsPlaying(hge), 0) << "in the dialog";
+
+    Frames(110);  // the buttons have faded in; "Yes" has the focus
+    if (!yes) {
+      hgeHeadless::KeyDown(HGEK_RIGHT);
+      Frames(1);
+      hgeHeadless::KeyUp(HGEK_RIGHT);
+      Frames(1);
+    }
+    hgeHeadless::KeyDown(HGEK_ENTER, 13);
+    Frames(1);
+    hgeHeadless::KeyUp(HGEK_ENTER);
+    Frames(150);
+    if (yes) {
+      ASSERT_EQ(StateManager::Instance().Top(), match);
+      ASSERT_NE(match->phase, MatchPhase::MatchLost) << "the next match has begun";
+    } else {
+      ASSERT_EQ(StateManager::Instance().Top(), nullptr) << "the match has left";
+      match = nullptr;
+    }
+    EXPECT_EQ(HumsPlaying(hge), 0);
+  }
 }
 
 class ArtifactHitTest : public MatchTest {
@@ -325,6 +498,24 @@ TEST_F(ArtifactHitTest, AHitEndsTheScanForTheFrame) {
   for (Artifact* later : {second, third}) EXPECT_FLOAT_EQ(later->GetPosition().second, 205.0f);
 }
 
+TEST_F(ArtifactHitTest, ArtifactsMeetThePuckBeforeTheRailsPutItBack) {
+  // A puck beyond the top rail touches a cloud near the top; the rails put
+  // it back to y 66 only after the artifacts have been scanned.
+  StartRally();
+  Artifact* artifact = Grown(ArtifactKind::Green, 400, 8);
+  const hgeRect cloud = artifact->GetBoundingBox();
+  const float half = PuckW() / 2;
+  ASSERT_LT(cloud.y2, 66.0f - half) << "the cloud must not reach the puck once it is back at y 66";
+  match->artifacts.push_back(artifact);
+  match->puck->SetPosition(400, cloud.y2 + half - 1.0f);
+  match->puck->SetVelocity(-200, -100);
+  match->UpdatePlay(0.0f);
+  EXPECT_TRUE(match->artifacts.empty()) << "burst";
+  EXPECT_FLOAT_EQ(match->puck->GetVelocity().first, -250.0f);
+  EXPECT_FLOAT_EQ(match->puck->GetVelocity().second, 125.0f) << "sped up, then bounced";
+  EXPECT_FLOAT_EQ(match->puck->GetPosition().second, 66.0f);
+}
+
 TEST_F(ArtifactHitTest, ArtifactsLeavingTheFieldGo) {
   struct Case {
     float y, vy;
@@ -347,6 +538,43 @@ TEST_F(ArtifactHitTest, ArtifactsLeavingTheFieldGo) {
     EXPECT_EQ(match->artifacts.back(), next);
     EXPECT_NEAR(next->GetPosition().second, 300.4f, 1e-3f);
     EXPECT_EQ(SoundsOf("Channel_Stop", channel).size(), c.stays ? 0u : 1u) << c.y;
+  }
+}
+
+TEST_F(RallyTest, TheComputerSteersFromWhereThePuckWasBeforeTheMove) {
+  // The puck crosses x 400 in this frame's move: the computer reacts only
+  // from the next frame on.
+  StartRally();
+  match->rightPaddle->SetVelocity(0, 0);
+  match->rightPaddle->SetDriven(false);
+  match->puck->SetPosition(398, 100);
+  match->puck->SetVelocity(300, 0);
+  match->UpdatePlay(0.01f);
+  ASSERT_NEAR(match->puck->GetPosition().first, 401.0f, 1e-3f);
+  EXPECT_FALSE(match->rightPaddle->IsDriven());
+  EXPECT_EQ(match->rightPaddle->GetVelocity(), std::make_pair(0.0f, 0.0f));
+  match->UpdatePlay(0.01f);
+  EXPECT_TRUE(match->rightPaddle->IsDriven());
+  EXPECT_FLOAT_EQ(match->rightPaddle->GetVelocity().second, -350.0f) << "up towards y 100";
+}
+
+TEST_F(RallyTest, PaddleHitsComeBeforeTheGoalTest) {
+  // A puck that overlaps a paddle on or beyond its goal line is struck back,
+  // not scored: left line x 37, right line x 763.
+  struct Case {
+    float x, vx, expectX;
+  } cases[] = {{37.0f, -200.0f, 49.0f}, {30.0f, -200.0f, 49.0f}, {764.0f, 200.0f, 751.0f}};
+  for (const Case& c : cases) {
+    StartRally();
+    match->leftPlayer->SetGoals(0);
+    match->rightPlayer->SetGoals(0);
+    match->puck->SetPosition(c.x, 300.0f);
+    match->puck->SetVelocity(c.vx, 0.0f);
+    match->UpdatePlay(0.0f);
+    EXPECT_EQ(match->leftPlayer->GetGoals() + match->rightPlayer->GetGoals(), 0) << c.x;
+    EXPECT_EQ(match->phase, MatchPhase::Play) << c.x;
+    EXPECT_FLOAT_EQ(match->puck->GetPosition().first, c.expectX) << c.x;
+    EXPECT_FLOAT_EQ(match->puck->GetVelocity().first, -c.vx) << c.x;
   }
 }
 
@@ -403,7 +631,8 @@ TEST_F(RallyTest, UndrivenPaddlesSlowOncePerFrame) {
     bool driven;
     float expectVy;
   } cases[] = {
-      {100.0f, 0.001f, false, 97.0f}, {100.0f, 0.05f, false, 97.0f}, {-100.0f, 0.01f, false, -97.0f},
+      {100.0f, 0.001f, false, 97.0f}, {100.0f, 0.05f, false, 97.0f}, {100.0f, 0.5f, false, 97.0f},
+      {-100.0f, 0.01f, false, -97.0f},
       {0.1f, 0.01f, false, 0.1f},     {0.11f, 0.01f, false, 0.11f * 0.97f}, {100.0f, 0.01f, true, 100.0f},
   };
   for (const Case& c : cases) {

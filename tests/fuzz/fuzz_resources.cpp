@@ -3,9 +3,11 @@
 // (fonts, pictures, sounds), and every resource it defines is built and
 // used on the headless engine: textures and sounds loaded, sprites and
 // fonts drawn, particle systems fired, updated and drawn, through a
-// manager and through a particle manager. Checks: every sprite, font and
-// particle system the script defines is handed out (never null), what it
-// does not define is null, sizes stay finite and no system outgrows its cap.
+// manager and through a particle manager; then group 1 is purged and
+// what is left is drawn again. Checks: every sprite, font and particle
+// system the script defines is handed out (never null), what it does not
+// define is null, sizes stay finite, no system outgrows its cap, and after a
+// purge every sprite left still has its texture.
 #include <unistd.h>
 
 #include <cmath>
@@ -14,7 +16,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "../support/scratch_dir.h"
 #include "fuzz_check.h"
@@ -111,6 +115,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ps->Render();
       particles.Render();
     }
+    // Purge group 1, the game's; what is left keeps drawing with what it
+    // drew with.
+    std::map<hgeSprite*, HTEXTURE> left;
+    for (const auto& [name, def] : script.sprites) {
+      if (def.group == 1) continue;
+      hgeSprite* sprite = resources.GetSprite(name.c_str());
+      left[sprite] = sprite->GetTexture();
+    }
+    std::vector<hgeParticleSystem*> systems;
+    for (const auto& [name, def] : script.particles) {
+      if (def.group != 1) systems.push_back(resources.GetParticleSystem(name.c_str()));
+    }
+    resources.Purge(1);
+    for (const auto& [sprite, tex] : left) {
+      FUZZ_CHECK_MSG(tex == 0 || g_hge->Texture_GetWidth(tex) > 0, "a purge freed a texture a sprite still uses");
+      sprite->Render(1.0f, 2.0f);
+    }
+    for (hgeParticleSystem* ps : systems) {
+      ps->Update(0.05f);
+      ps->Render();
+    }
+
     // Names the script lacks give null.
     FUZZ_CHECK(script.sprites.count("zz_not_there") != 0 || resources.GetSprite("zz_not_there") == nullptr);
     FUZZ_CHECK(script.fonts.count("zz_not_there") != 0 || resources.GetFont("zz_not_there") == nullptr);

@@ -82,6 +82,55 @@ TEST_F(DialogTest, HandleEditing) {
   }
 }
 
+// Letters the keyboard types beyond ASCII arrive as their Latin-1 byte
+// (é 0xE9, ö 0xF6, ñ 0xF1, ß 0xDF): they join the handle, are drawn with
+// their own glyphs, and a fresh engine reads them back from the file.
+TEST_F(DialogTest, LatinOneLettersAreTypedDrawnAndStoredAsTyped) {
+  match->leftPlayer->SetGoals(4);
+  match->leftPlayer->SetScore(700);
+  ASSERT_TRUE(RankPoints(700, match->bestPoints, match->highScoreSlot));
+  match->SetPhase(MatchPhase::HandleEntry);
+  match->handle.clear();
+  const std::string typed = "oJ\xF6s\xE9 \xDF" "e\xF1";  // "oJösé ßeñ"
+  for (char c : typed) Send(Char(c));
+  ASSERT_EQ(match->handle, typed);
+
+  // Each accented letter is its own glyph, reaching higher than the plain
+  // letter under it (the accent; ß rises to the ascender).
+  hgeHeadless::StepFrame();
+  const auto& draws = hgeHeadless::LastFrameDraws();
+  std::vector<DrawCall> glyphs;
+  for (std::size_t i = 0; i < draws.size(); ++i) {
+    if (draws[i].kind != DrawCall::Text || draws[i].text != typed) continue;
+    // Its glyphs follow, all from the font's atlas; the walls come next.
+    for (std::size_t j = i + 1; j < draws.size() && draws[j].kind == DrawCall::Quad && draws[j].tex == draws[i + 1].tex;
+         ++j)
+      glyphs.push_back(draws[j]);
+  }
+  ASSERT_EQ(glyphs.size(), 8u) << "one quad per letter, none for the space";
+  const struct {
+    std::size_t accented, plain;
+  } pairs[] = {{2, 0}, {4, 6}, {5, 3}, {7, 6}};  // ö-o, é-e, ß-s, ñ-e
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(p.accented);
+    EXPECT_LT(glyphs[p.accented].y, glyphs[p.plain].y);
+    EXPECT_NE(glyphs[p.accented].tx * 10000 + glyphs[p.accented].ty, glyphs[p.plain].tx * 10000 + glyphs[p.plain].ty);
+  }
+
+  Send(Down(HGEK_ENTER, 13));
+  ASSERT_EQ(match->phase, MatchPhase::MatchWon);
+  while (GameState* state = StateManager::Instance().Pop()) delete state;
+  match = nullptr;
+  ShutdownEngine();
+  hgeHeadless::Disable();
+  StartEngine();
+  std::string names[3];
+  std::int32_t points[3] = {};
+  LoadBestTable(hge, names, points);
+  EXPECT_EQ(names[0], typed);
+  EXPECT_EQ(points[0], 700);
+}
+
 TEST_F(DialogTest, EnterStoresTheHandleAndOpensTheDialog) {
   struct Case {
     int rightGoals;
@@ -126,6 +175,30 @@ TEST_F(DialogTest, RepeatedEnterDoesNotStore) {
   EXPECT_EQ(match->phase, MatchPhase::HandleEntry);
   EXPECT_EQ(match->handle, "Tavorin");
   EXPECT_EQ(hge->Ini_GetString("High_Scores_Names", "1", "none"), "none");
+}
+
+// Enter held down to confirm the handle: the press stores it and opens the
+// dialog; the auto-repeats that follow, after the buttons have faded in,
+// choose neither "Yes" nor "No".
+TEST_F(DialogTest, EnterHeldAfterTheHandleChoosesNoButton) {
+  match->leftPlayer->SetGoals(4);
+  ASSERT_TRUE(RankPoints(500, match->bestPoints, match->highScoreSlot));
+  match->SetPhase(MatchPhase::HandleEntry);
+  hgeHeadless::KeyDown(HGEK_ENTER, 13);
+  Frames(1);
+  ASSERT_EQ(match->phase, MatchPhase::MatchWon);
+  for (int frame = 0; frame < 300; ++frame) {
+    if (frame % 3 == 0) hgeHeadless::KeyDown(HGEK_ENTER, 13, true);
+    Frames(1);
+  }
+  hgeHeadless::KeyUp(HGEK_ENTER);
+  Frames(1);
+  EXPECT_EQ(match->phase, MatchPhase::MatchWon);
+  EXPECT_EQ(match->dialogChoice, 0);
+  EXPECT_EQ(match->dialogGui->GetFocus(), 1);
+  hgeHeadless::KeyDown(HGEK_SPACE, ' ');
+  Frames(1);
+  EXPECT_EQ(match->dialogChoice, 1) << "a fresh press chooses";
 }
 
 TEST_F(DialogTest, HandleEntryPanel) {

@@ -10,6 +10,7 @@
 namespace {
 
 using hgeHeadless::DrawCall;
+using match_test::Down;
 using match_test::MatchTest;
 
 class RenderTest : public MatchTest {
@@ -121,13 +122,63 @@ TEST_F(RenderTest, EachPhaseShowsItsOwnPicture) {
   }
 }
 
-TEST_F(RenderTest, BannerStartsWithNothingShown) {
-  match->SetPhase(MatchPhase::Serve);
-  const auto quads = Quads(Draw());
-  for (const DrawCall& d : quads) {
-    if (d.tex == match->startBanner->GetTexture() && d.tx == 0 && d.ty == 158) {
-      EXPECT_EQ(d.w, 0.0f);
+TEST_F(RenderTest, BannersStartWithNothingShown) {
+  struct Case {
+    MatchPhase phase;
+    float ty, h;
+  } cases[] = {{MatchPhase::Serve, 158.0f, 47.0f}, {MatchPhase::PointScored, 119.0f, 34.0f}};
+  for (const Case& c : cases) {
+    match->SetPhase(c.phase);
+    const HTEXTURE atlas = match->startBanner->GetTexture();
+    std::vector<DrawCall> banners;
+    for (const DrawCall& d : Quads(Draw()))
+      if (d.tex == atlas && std::fabs(d.ty - c.ty) < 1e-3f && std::fabs(d.th - c.h) < 1e-3f) banners.push_back(d);
+    ASSERT_EQ(banners.size(), 1u) << "one banner quad, phase " << static_cast<int>(c.phase);
+    EXPECT_EQ(banners[0].w, 0.0f);
+    EXPECT_EQ(banners[0].h, c.h);
+    EXPECT_NEAR(banners[0].tx, 0.0f, 1e-3f);
+  }
+}
+
+TEST_F(RenderTest, AnExplosionSetOffWhilePausedShowsAtOnceAndStandsStill) {
+  for (int key : {HGEK_R, HGEK_G, HGEK_B}) {
+    StartRally();
+    match->particles->KillAll();
+    match->paused = false;
+    Send(Down(HGEK_PAUSE));
+    ASSERT_TRUE(match->paused);
+    // The explosions' particles: quads of the particle sprite's region.
+    float sx, sy, sw, sh;
+    match->resources->GetParticleSystem("Explode")->info.sprite->GetTextureRect(&sx, &sy, &sw, &sh);
+    auto burst = [&] {
+      std::vector<DrawCall> found;
+      for (const DrawCall& d : Quads(Draw()))
+        if (std::fabs(d.tx - sx) < 0.01f && std::fabs(d.ty - sy) < 0.01f) found.push_back(d);
+      return found;
+    };
+    ASSERT_TRUE(burst().empty());
+    Send(Down(key));
+    const std::vector<DrawCall> shown = burst();
+    ASSERT_FALSE(shown.empty()) << key << ": shown in the frame of the key";
+    for (const DrawCall& d : shown) {
+      EXPECT_FLOAT_EQ(d.x + d.w / 2, 400.0f) << key;
+      EXPECT_FLOAT_EQ(d.y + d.h / 2, 300.0f) << key;
     }
+    // Frames go by while paused: the same picture.
+    for (int i = 0; i < 30; ++i) match->Update(0.02f);
+    const std::vector<DrawCall> later = burst();
+    ASSERT_EQ(later.size(), shown.size()) << key;
+    for (std::size_t i = 0; i < later.size(); ++i) {
+      EXPECT_EQ(std::make_pair(later[i].x, later[i].y), std::make_pair(shown[i].x, shown[i].y));
+      EXPECT_EQ(later[i].color, shown[i].color);
+    }
+    // Play resumes: the burst spreads from where it stood.
+    Send(Down(HGEK_PAUSE));
+    match->Update(0.05f);
+    int moved = 0;
+    for (const DrawCall& d : burst())
+      moved += std::fabs(d.x + d.w / 2 - 400.0f) > 5.0f || std::fabs(d.y + d.h / 2 - 300.0f) > 5.0f;
+    EXPECT_GT(moved, 0) << key;
   }
 }
 

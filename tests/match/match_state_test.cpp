@@ -99,8 +99,11 @@ TEST_F(MatchTest, EveryServeLeavesAtTwoHundredAcross) {
     hge->Random_Seed(seed);
     match->SetPhase(MatchPhase::Serve);
     auto [svx, svy] = match->puck->GetVelocity();
-    ASSERT_EQ(svx, MatchState::ServeComponent(vx)) << seed;
-    ASSERT_EQ(svy, MatchState::ServeComponent(vy)) << seed;
+    // Across: 200 px/s with the drawn sign. Up or down: as drawn, but at
+    // least 200 px/s. (A component drawn as exactly 0 would stay 0.)
+    ASSERT_NE(vx, 0.0f) << seed;
+    ASSERT_EQ(svx, vx < 0 ? -200.0f : 200.0f) << seed;
+    ASSERT_EQ(svy, std::fabs(vy) >= 200.0f ? vy : (vy < 0 ? -200.0f : 200.0f)) << seed;
     ASSERT_EQ(std::fabs(svx), 200.0f) << seed;
     ASSERT_GE(std::fabs(svy), 200.0f) << seed;
     ASSERT_LE(std::fabs(svy), 400.0f) << seed;

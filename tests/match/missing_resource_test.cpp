@@ -1,6 +1,7 @@
-// The check the title menu runs before it opens a match: every resource the
-// match needs must be in the script, else the message names the first one
-// missing.
+// The check the title menu runs before it opens a match: every sprite, font
+// and particle system the match needs must be in the script, else the
+// message names the first one missing. A texture, sound or stream the script
+// lacks is only logged, and the match goes on without it.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,9 +16,16 @@ namespace {
 namespace fs = std::filesystem;
 using match_test::EngineTest;
 
-// The build's script without the block "KIND NAME { ... }".
-std::string ScriptWithout(const std::string& kind, const std::string& name) {
+std::string BuildScript() {
   std::ifstream in(fs::path(ZORVA_BUILD_DIR) / "Info" / "resources.txt");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The script without the block "KIND NAME { ... }".
+std::string Without(const std::string& script, const std::string& kind, const std::string& name) {
+  std::istringstream in(script);
   std::string out, line;
   bool skipping = false;
   while (std::getline(in, line)) {
@@ -28,7 +36,14 @@ std::string ScriptWithout(const std::string& kind, const std::string& name) {
     if (!skipping) out += line + "\n";
     if (skipping && line.find('}') != std::string::npos) skipping = false;
   }
+  EXPECT_NE(out, script) << kind << " " << name << " not found";
   return out;
+}
+
+bool Logged(const std::string& text) {
+  for (const std::string& line : hgeHeadless::LogLines())
+    if (line.find(text) != std::string::npos) return true;
+  return false;
 }
 
 class MissingResourceTest : public EngineTest {
@@ -45,30 +60,62 @@ class MissingResourceTest : public EngineTest {
   }
 };
 
-TEST_F(MissingResourceTest, NamesTheFirstMissingResource) {
+TEST_F(MissingResourceTest, RefusesOnlyAMissingSpriteFontOrParticleSystem) {
   struct Case {
     const char* kind;
     const char* name;
-    const char* message;
+    const char* message;  // "" when the match may start
+    const char* logged;   // what the log says instead, if anything
   } cases[] = {
-      {"Sprite", "puck1", "Missing resource: sprite \"puck1\""},
-      {"Texture", "bg", "Missing resource: texture \"bg\""},
-      {"Font", "Eurostile", "Missing resource: font \"Eurostile\""},
-      {"Particle", "Artifact1", "Missing resource: particle system \"Artifact1\""},
-      {"Stream", "bgMusic_Pong", "Missing resource: stream \"bgMusic_Pong\""},
-      {"Sound", "Gasp", "Missing resource: sound \"Gasp\""},
-      {"Sound", "Score", "Missing resource: sound \"Score\""},  // the sprite "Score" does not stand in
-      {"Stream", "MainMenu_Music", ""},                          // the menu's, not the match's
+      {"Sprite", "puck1", "Missing resource: sprite \"puck1\"", nullptr},
+      {"Font", "Eurostile", "Missing resource: font \"Eurostile\"", nullptr},
+      {"Particle", "Artifact1", "Missing resource: particle system \"Artifact1\"", nullptr},
+      {"Texture", "bg", "", "no texture \"bg\" and there is no file of that name"},
+      {"Stream", "bgMusic_Pong", "", "no stream \"bgMusic_Pong\" and there is no file of that name"},
+      {"Sound", "Gasp", "", "no sound \"Gasp\" and there is no file of that name"},
+      {"Sound", "Score", "", "no sound \"Score\""},  // the sprite "Score" does not stand in
+      {"Stream", "MainMenu_Music", "", nullptr},       // the menu's, not the match's
   };
   for (const Case& c : cases) {
-    const std::string script = ScriptWithout(c.kind, c.name);
-    ASSERT_FALSE(script.empty());
-    StartEngine(0.01f, DataDirWith(script));
-    EXPECT_EQ(MatchState::FindMissingResource(), c.message) << c.kind << " " << c.name;
+    SCOPED_TRACE(std::string(c.kind) + " " + c.name);
+    StartEngine(0.01f, DataDirWith(Without(BuildScript(), c.kind, c.name)));
+    EXPECT_EQ(MatchState::FindMissingResource(), c.message);
+    if (c.logged != nullptr) {
+      EXPECT_TRUE(Logged(c.logged));
+    }
     ShutdownEngine();
     hgeHeadless::Disable();
     fs::remove_all(writeDir.path() / "fixture");
   }
+}
+
+// A script without the serve's and the new best score's sounds still gives a
+// whole match; those two cues are silent.
+TEST_F(MissingResourceTest, AMatchWithoutBeginAndGaspPlaysWithThoseCuesSilent) {
+  StartEngine(0.01f, DataDirWith(Without(Without(BuildScript(), "Sound", "Begin"), "Sound", "Gasp")));
+  ASSERT_EQ(MatchState::FindMissingResource(), "");
+  EXPECT_TRUE(Logged("no sound \"Begin\""));
+  EXPECT_TRUE(Logged("no sound \"Gasp\""));
+
+  hgeHeadless::ClearSounds();
+  auto* match = new MatchState();
+  StateManager::Instance().Push(match);
+  for (int frame = 0; frame < 1000 && match->phase == MatchPhase::Serve; ++frame) hgeHeadless::StepFrame();
+  EXPECT_EQ(match->phase, MatchPhase::Play) << "the serve ran its course";
+  match->SetPhase(MatchPhase::HandleEntry);
+  hgeHeadless::StepFrame();
+
+  // The serve's cue (volume 12) and the best score's cue were asked for with
+  // no sound and gave no channel; the match's music still plays.
+  int silentServe = 0, silentGasp = 0, music = 0;
+  for (const auto& call : hgeHeadless::Sounds()) {
+    if (call.op == "Effect_PlayEx" && call.volume == 12 && call.handle == 0 && call.result == 0) ++silentServe;
+    if (call.op == "Effect_Play" && call.handle == 0 && call.result == 0) ++silentGasp;
+    if (call.op == "Stream_Play" && call.result != 0) ++music;
+  }
+  EXPECT_EQ(silentServe, 1);
+  EXPECT_EQ(silentGasp, 1);
+  EXPECT_EQ(music, 1);
 }
 
 TEST_F(MissingResourceTest, TheBuildsScriptIsComplete) {

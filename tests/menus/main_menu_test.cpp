@@ -125,7 +125,10 @@ TEST_F(MainMenuTest, UpAndDownMoveTheFocusWithWrapAndClickOnFreshPressesOnly) {
       {"Down wraps to Play", KeyEvent(INPUT_KEYDOWN, HGEK_DOWN), 1, 1},
       {"Up wraps to Quit", KeyEvent(INPUT_KEYDOWN, HGEK_UP), 3, 1},
       {"Up key-up", KeyEvent(INPUT_KEYUP, HGEK_UP), 3, 0},
-      {"held Up repeats", KeyEvent(INPUT_KEYDOWN, HGEK_UP, HGEINP_REPEAT), 0, 0},
+      {"held Up repeats: moves, no click", KeyEvent(INPUT_KEYDOWN, HGEK_UP, HGEINP_REPEAT), 2, 0},
+      {"held Down repeats: moves, no click", KeyEvent(INPUT_KEYDOWN, HGEK_DOWN, HGEINP_REPEAT), 3, 0},
+      {"held Enter repeats: no choice", KeyEvent(INPUT_KEYDOWN, HGEK_ENTER, HGEINP_REPEAT, 13), 3, 0},
+      {"held Space repeats: no choice", KeyEvent(INPUT_KEYDOWN, HGEK_SPACE, HGEINP_REPEAT, ' '), 3, 0},
       {"Left", KeyEvent(INPUT_KEYDOWN, HGEK_LEFT), 0, 0},
       {"A", KeyEvent(INPUT_KEYDOWN, HGEK_A, 0, 'a'), 0, 0},
   };
@@ -199,6 +202,33 @@ TEST_F(MainMenuTest, HighScoresOpensOneSecondAfterTheChoiceAndTheMenuComesBackRe
   Frames(kFadeFrames);
   EXPECT_EQ(TextColor("High Scores"), kRed);
   EXPECT_EQ(TextColor("Quit"), kRed);
+}
+
+// Enter held down on the high-scores list: the press returns to the menu,
+// and its auto-repeats, which go on after the buttons have faded in, choose
+// nothing there.
+TEST_F(MainMenuTest, EnterHeldOnTheHighScoresListReturnsOnceAndChoosesNothing) {
+  Frames(kFadeFrames);
+  Press(HGEK_DOWN);
+  Press(HGEK_ENTER, 13);
+  Frames(kFadeFrames);
+  ASSERT_NE(dynamic_cast<HighScoresState*>(StateManager::Instance().Top()), nullptr);
+
+  hgeHeadless::KeyDown(HGEK_ENTER, 13);
+  hgeHeadless::StepFrame();
+  ASSERT_EQ(StateManager::Instance().Top(), menu);
+  for (int frame = 0; frame < 3 * kFadeFrames; ++frame) {
+    if (frame % 2 == 0) hgeHeadless::KeyDown(HGEK_ENTER, 13, true);
+    hgeHeadless::StepFrame();
+  }
+  hgeHeadless::KeyUp(HGEK_ENTER);
+  hgeHeadless::StepFrame();
+  EXPECT_EQ(StateManager::Instance().Top(), menu);
+  EXPECT_EQ(menu->ChosenId(), 0);
+  EXPECT_EQ(menu->Gui()->GetFocus(), 1);
+  // A fresh press chooses as ever.
+  Press(HGEK_ENTER, 13);
+  EXPECT_EQ(menu->ChosenId(), 1);
 }
 
 TEST_F(MainMenuTest, PlayOpensTheMatchAfterTheFadeOutAndStopsTheTitleMusic) {

@@ -204,6 +204,12 @@ TEST_F(MenuButtonTest, OnlyEnterAndSpaceActivateAndTheMouseNever) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(button->KeyClick(c.key, c.chr), c.activates);
   }
+  // While the frame's event is an auto-repeat (a held key), nothing activates.
+  hgeHeadless::QueueEvent(KeyEvent(INPUT_KEYDOWN, HGEK_ENTER, HGEINP_REPEAT, 13));
+  hgeInputEvent taken;
+  ASSERT_TRUE(hge->Input_GetEvent(&taken));
+  EXPECT_FALSE(button->KeyClick(HGEK_ENTER, 13));
+  EXPECT_FALSE(button->KeyClick(HGEK_SPACE, ' '));
   EXPECT_FALSE(button->MouseMove(400.0f, 250.0f));
   EXPECT_FALSE(button->MouseLButton(true));
   EXPECT_FALSE(button->MouseLButton(false));

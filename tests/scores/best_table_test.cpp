@@ -90,7 +90,6 @@ TEST_F(BestTableTest, SaveShiftsNamesBelowTheSlotAndWritesEveryRow) {
       {0, "new", {"new", "ann", "bob"}},
       {1, "new", {"ann", "new", "bob"}},
       {2, "new", {"ann", "bob", "new"}},
-      {1, "", {"ann", "", "bob"}},
       {0, "100%s %d", {"100%s %d", "ann", "bob"}},
   };
   for (const Case& c : cases) {
@@ -105,6 +104,23 @@ TEST_F(BestTableTest, SaveShiftsNamesBelowTheSlotAndWritesEveryRow) {
       EXPECT_EQ(points[i], ranked[i]);
     }
   }
+}
+
+TEST_F(BestTableTest, AnEmptyHandleIsReadBackFromTheFileAsEmpty) {
+  Load();
+  int slot = -1;
+  ASSERT_TRUE(RankPoints(700, points, slot));
+  SaveBestTable(hge, "", names, points, slot);
+  // A fresh engine on the same files: only the stored file can answer.
+  ShutdownEngine();
+  hgeHeadless::Disable();
+  StartEngine();
+  names[0] = "stale";
+  Load();
+  EXPECT_EQ(names[0], "") << "not the default \"ERROR\"";
+  EXPECT_EQ(points[0], 700);
+  EXPECT_EQ(names[1], "ERROR");
+  EXPECT_EQ(points[1], 0);
 }
 
 TEST_F(BestTableTest, SaveWritesUnchangedDefaultRowsToo) {

@@ -1,12 +1,55 @@
 // The whole program run through WinMain on the headless engine.
 #include <gtest/gtest.h>
 
+#include "backend/headless/headless_video.h"
+#include "engine_impl.h"
 #include "shell/test_harness.h"
 
 namespace zorva_test {
 namespace {
 
 using EntryTest = ProgramTest;
+using ConfigurationTest = ShellTest;
+
+// The seventeen states the entry sets, read back from the engine, and the
+// window opened with them.
+TEST_F(ConfigurationTest, TheEntrySetsTheSeventeenStatesTheWindowOpensWith) {
+  StartEngine();
+  EXPECT_EQ(hge->System_GetState(HGE_TITLE), "ZORVA");
+  EXPECT_TRUE(hge->System_GetState(HGE_WINDOWED));
+  EXPECT_EQ(hge->System_GetState(HGE_SCREENWIDTH), 800);
+  EXPECT_EQ(hge->System_GetState(HGE_SCREENHEIGHT), 600);
+  EXPECT_EQ(hge->System_GetState(HGE_SCREENBPP), 32);
+  EXPECT_EQ(hge->System_GetState(HGE_FPS), 0);
+  EXPECT_EQ(hge->System_GetState(HGE_ICON), "");
+  EXPECT_TRUE(hge->System_GetState(HGE_HIDEMOUSE));
+  EXPECT_FALSE(hge->System_GetState(HGE_DONTSUSPEND));
+  EXPECT_TRUE(hge->System_GetState(HGE_ZBUFFER));
+  EXPECT_TRUE(hge->System_GetState(HGE_TEXTUREFILTER));
+  EXPECT_TRUE(hge->System_GetState(HGE_SHOWSPLASH));
+  EXPECT_TRUE(hge->System_GetState(HGE_USESOUND));
+  EXPECT_EQ(hge->System_GetState(HGE_FRAMEFUNC), &FrameCallback);
+  EXPECT_EQ(hge->System_GetState(HGE_RENDERFUNC), &RenderCallback);
+  EXPECT_EQ(hge->System_GetState(HGE_INIFILE), "Info\\Data.txt");
+  EXPECT_EQ(hge->System_GetState(HGE_LOGFILE), "bootlog.log");
+
+  const zorva::HeadlessVideo* video = zorva::EngineImpl::Current()->Headless();
+  ASSERT_NE(video, nullptr);
+  const zorva::VideoSettings& window = video->Settings();
+  EXPECT_EQ(window.title, "ZORVA");
+  EXPECT_EQ(window.width, 800);
+  EXPECT_EQ(window.height, 600);
+  EXPECT_EQ(window.bpp, 32);
+  EXPECT_TRUE(window.windowed);
+  EXPECT_TRUE(window.hideMouse);
+  EXPECT_TRUE(window.textureFilter);
+  EXPECT_TRUE(window.zbuffer);
+  EXPECT_EQ(window.fps, 0);
+  // The two files, relative paths resolved in the write directory.
+  hge->Ini_SetInt("High_Scores_Points", "1", 5);
+  EXPECT_TRUE(std::filesystem::is_regular_file(writeDir.path() / "Info" / "Data.txt"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(writeDir.path() / "bootlog.log"));
+}
 
 TEST_F(EntryTest, FailedStartShowsTheMessageOnceAndCreatesNoScreen) {
   hgeHeadless::Options options;
@@ -62,20 +105,35 @@ TEST_F(EntryTest, QuitOnTheMenuEndsTheLoopOnTheFrameAfterTheStackEmptied) {
   EXPECT_EQ(hge, nullptr);
 }
 
-TEST_F(EntryTest, EscapeEndsTheLoopWithoutAnyScreensExit) {
-  hgeHeadless::Options options;
-  options.frameLimit = 1000;
-  Prepare(options);
-
-  hgeHeadless::OnFrame([&](int frame) {
-    if (frame == 30) hgeHeadless::KeyDown(HGEK_ESCAPE);
+// Escape pressed at frame 30, held or tapped so quickly that press and
+// release fall between two frames: either way the next frame ends the loop.
+void ExpectEscapeEndsTheLoop(bool tap) {
+  hgeHeadless::OnFrame([tap](int frame) {
+    if (frame != 30) return;
+    hgeHeadless::KeyDown(HGEK_ESCAPE);
+    if (tap) hgeHeadless::KeyUp(HGEK_ESCAPE);
   });
   EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
 
   EXPECT_EQ(hgeHeadless::FrameCount(), 31);
   // The menu is still there, never exited: its music was never stopped.
   EXPECT_FALSE(StateManager::Instance().IsEmpty());
-  EXPECT_TRUE(SoundsOf("Channel_Stop").empty());
+  EXPECT_FALSE(hgeHeadless::Sounds().empty());
+  for (const auto& call : hgeHeadless::Sounds()) EXPECT_NE(call.op, "Channel_Stop");
+}
+
+TEST_F(EntryTest, EscapeHeldEndsTheLoopWithoutAnyScreensExit) {
+  hgeHeadless::Options options;
+  options.frameLimit = 1000;
+  Prepare(options);
+  ExpectEscapeEndsTheLoop(false);
+}
+
+TEST_F(EntryTest, EscapeTappedBetweenFramesEndsTheLoopToo) {
+  hgeHeadless::Options options;
+  options.frameLimit = 1000;
+  Prepare(options);
+  ExpectEscapeEndsTheLoop(true);
 }
 
 }  // namespace

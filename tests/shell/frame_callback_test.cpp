@@ -22,13 +22,25 @@ TEST_F(FrameCallbackTest, EscapeHeldEndsTheFrameBeforeAnyEventOrUpdate) {
   log.clear();
   hgeHeadless::KeyDown(HGEK_A, 'a');
   hgeHeadless::SetKeyState(HGEK_ESCAPE, true);
-  EXPECT_TRUE(FrameCallback());
+  EXPECT_TRUE(hgeHeadless::StepFrame());
   EXPECT_THAT(log, IsEmpty());
 
   // With Escape released the waiting event is taken in the next frame.
   hgeHeadless::SetKeyState(HGEK_ESCAPE, false);
-  EXPECT_FALSE(FrameCallback());
-  EXPECT_THAT(log, ElementsAre("A.Event(1,65)", "A.Update"));
+  EXPECT_FALSE(hgeHeadless::StepFrame());
+  EXPECT_THAT(log, ElementsAre("A.Event(1,65)", "A.Update", "A.Render"));
+}
+
+// A press and release that both fall between two frames (an on-screen
+// keyboard, a remote desktop, a slow frame) still end the game.
+TEST_F(FrameCallbackTest, EscapeTappedBetweenTwoFramesEndsTheNextOne) {
+  StateManager::Instance().Push(new Probe("A", log));
+  EXPECT_FALSE(hgeHeadless::StepFrame());
+  log.clear();
+  hgeHeadless::KeyDown(HGEK_ESCAPE);
+  hgeHeadless::KeyUp(HGEK_ESCAPE);
+  EXPECT_TRUE(hgeHeadless::StepFrame());
+  EXPECT_THAT(log, IsEmpty());
 }
 
 TEST_F(FrameCallbackTest, TakesOneEventPerFrameBeforeTheUpdate) {
@@ -103,15 +115,40 @@ TEST_F(FrameCallbackTest, FreshF1KeyDownTogglesTheWindowAfterTheScreenSawIt) {
   }
 }
 
+// Every frame is one scene, begun, cleared to black before anything is
+// drawn, and ended: the recorder publishes a frame and its clear only then.
 TEST_F(FrameCallbackTest, RenderDrawsOnlyTheTopScreenOnAClearedFrame) {
   StateManager& states = StateManager::Instance();
   states.Push(new Probe("M", log));
   states.Push(new Probe("X", log));
-  EXPECT_FALSE(hgeHeadless::StepFrame());
-  const auto texts = Texts();
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0].text, "X");
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    EXPECT_FALSE(hgeHeadless::StepFrame());
+    const auto texts = Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "X");
+    const auto& clears = hgeHeadless::LastFrameClears();
+    ASSERT_EQ(clears.size(), 1u);
+    EXPECT_EQ(clears[0].color, 0x00000000u);
+    EXPECT_EQ(clears[0].drawsBefore, 0u);
+  }
   EXPECT_FALSE(RenderCallback());
+}
+
+TEST_F(FrameCallbackTest, TheFramesDeltaReachesTheTopScreensUpdateUnchanged) {
+  StateManager& states = StateManager::Instance();
+  states.Push(new Probe("M", log));
+  auto* top = new Probe("X", log);
+  states.Push(top);
+  for (float step : {0.0371f, 0.25f, 0.0001f, 1.5f}) {
+    SCOPED_TRACE(step);
+    hgeHeadless::SetDelta(step);
+    EXPECT_FALSE(hgeHeadless::StepFrame());
+    ASSERT_FALSE(top->deltas.empty());
+    EXPECT_EQ(top->deltas.back(), hge->Timer_GetDelta());
+    EXPECT_FLOAT_EQ(top->deltas.back(), step);
+  }
+  EXPECT_EQ(top->deltas.size(), 4u);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ class Probe : public GameState {
 
   bool popOnEvent = false;
   bool popOnUpdate = false;
+  std::vector<float> deltas;  // the time step of every Update
 
   void Enter() override {
     const StateManager& states = StateManager::Instance();
@@ -46,6 +47,7 @@ class Probe : public GameState {
   void Exit() override { log_.push_back(name_ + ".Exit"); }
   bool Update(float dt) override {
     log_.push_back(name_ + ".Update");
+    deltas.push_back(dt);
     if (popOnUpdate) PopSelf();
     return false;
   }

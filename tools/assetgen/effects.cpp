@@ -10,6 +10,9 @@ namespace assetgen {
 namespace {
 
 constexpr float kPeak = 0.8913f;  // -1 dBFS
+// The hum plays at up to full volume, several at a time, under the match
+// music: mastered far below the other effects so that it stays under it.
+constexpr float kAmbientPeak = 0.1f;  // -20 dBFS
 
 std::vector<float> Silence(double seconds) { return std::vector<float>(std::size_t(seconds * kRate) + 1, 0.0f); }
 
@@ -40,27 +43,51 @@ std::vector<float> MenuClick() {
   return s;
 }
 
+// Makes a cue dense enough to carry over the match music at a low volume:
+// a limiter lifts everything within 10 dB of the peak up to it (the gain
+// follows the envelope, 3 ms ahead, so it is down before a note starts),
+// then a soft saturation adds bright harmonics and fills each wave out. A
+// low-pass rounds the corners off again, or the codec would ring over them
+// past full scale.
+void Densify(std::vector<float>& s) {
+  Normalise(s, 1.0f);
+  const std::size_t ahead = std::size_t(0.003 * kRate);
+  const float floor = DbToGain(-10.0f), release = float(std::exp(-1.0 / (0.06 * kRate)));
+  float env = 0.0f;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    float peak = 0.0f;
+    for (std::size_t j = i; j < std::min(s.size(), i + ahead); ++j) peak = std::max(peak, std::fabs(s[j]));
+    env = std::max(peak, env * release);
+    s[i] /= std::max(env, floor);
+  }
+  Normalise(s, 1.0f);
+  Svf smooth;
+  smooth.Set(12000.0f, 0.0f);
+  for (float& v : s) v = smooth.Process(std::tanh(3.0f * v));
+}
+
 std::vector<float> BeginJingle() {
   Instrument lead;
   lead.wave = Wave::Pulse;
   lead.pulseWidth = 0.25f;
-  lead.env = {0.004f, 0.08f, 0.6f, 0.12f};
-  lead.cutoff = 2200.0f;
-  lead.cutoffEnv = 5000.0f;
-  lead.cutoffDecay = 0.08f;
+  lead.env = {0.003f, 0.06f, 0.7f, 0.18f};
+  lead.cutoff = 6000.0f;
+  lead.cutoffEnv = 6000.0f;
+  lead.cutoffDecay = 0.1f;
   Instrument bell;
   bell.wave = Wave::Fm;
   bell.fmRatio = 2.0f;
-  bell.fmIndex = 2.5f;
-  bell.fmIndexDecay = 0.15f;
-  bell.env = {0.002f, 0.3f, 0.2f, 0.25f};
-  const int notes[] = {60, 64, 67, 72};
+  bell.fmIndex = 3.0f;
+  bell.fmIndexDecay = 0.25f;
+  bell.env = {0.002f, 0.3f, 0.35f, 0.25f};
+  const int notes[] = {72, 76, 79, 84};
   std::vector<float> s = Silence(0.9);
   for (int i = 0; i < 4; ++i) {
     double hold = i == 3 ? 0.35 : 0.07;
-    AddAt(s, RenderNote(lead, NoteFrequency(notes[i]), hold, 1.0f), 0.075 * i, 0.55f);
-    AddAt(s, RenderNote(bell, NoteFrequency(notes[i] + 12), hold, 1.0f), 0.075 * i, 0.35f);
+    AddAt(s, RenderNote(lead, NoteFrequency(notes[i]), hold, 1.0f), 0.075 * i, 0.4f);
+    AddAt(s, RenderNote(bell, NoteFrequency(notes[i] + 24), hold, 1.0f), 0.075 * i, 0.5f);
   }
+  Densify(s);
   Finish(s, 0.05);
   return s;
 }
@@ -80,6 +107,7 @@ std::vector<float> ScoreChime() {
   AddAt(s, RenderNote(pure, NoteFrequency(88), 1.0, 1.0f), 0.0, 0.3f);
   AddAt(s, RenderNote(bell, NoteFrequency(95), 0.9, 1.0f), 0.11, 0.45f);
   AddAt(s, RenderNote(pure, NoteFrequency(95), 1.0, 1.0f), 0.11, 0.25f);
+  Densify(s);
   Finish(s, 0.08);
   return s;
 }
@@ -223,7 +251,7 @@ std::vector<float> AmbientHum() {
     double shimmer = 0.06 * std::sin(kTwoPi * 1760.0 * u) * (0.5 + 0.5 * std::sin(kTwoPi * 3.0 * u));
     s[i] = float(v * swell + shimmer);
   }
-  Normalise(s, kPeak);
+  Normalise(s, kAmbientPeak);
   return s;
 }
 

@@ -96,12 +96,14 @@ class Song {
     }
   }
 
-  // Delay and reverb returns mixed in, saturated gently, brought to -1 dBFS.
+  // Delay and reverb returns mixed in, an optional dip of dipDb around 3 kHz
+  // (two octaves wide), saturated gently, brought to -1 dBFS.
   Sound Master(const std::string& file, int delaySteps, float delayFeedback, float roomSize, float reverbGain,
-               float drive) {
+               float drive, float dipDb = 0.0f) {
     StereoLoop out = dry;
     out.Mix(LoopDelay(delaySend, std::size_t(delaySteps) * std::size_t(stepFrames), delayFeedback, 0.35f), 1.0f);
     out.Mix(LoopReverb(reverbSend, roomSize, 0.3f), reverbGain);
+    if (dipDb != 0.0f) LoopEq(out, 3000.0f, dipDb, 0.3f);
     float top = 0.0f;
     for (std::size_t i = 0; i < out.Frames(); ++i) top = std::max({top, std::fabs(out.l[i]), std::fabs(out.r[i])});
     Sound s{file, 2, std::vector<float>(out.Frames() * 2), 0.4};
@@ -239,7 +241,9 @@ Sound MakeMatchMusic() {
     song.Drum("o.x.o.x.o.x.o.x.", b, kHat(false), 0.22f, 0.4f, drumBus);
     if (b % 2 == 1 && !last) song.Drum("..............x.", b, kHat(true), 0.18f, -0.3f, drumBus);
   }
-  return song.Master("music/pong.ogg", 3, 0.35f, 0.6f, 1.0f, 1.3f);
+  // The dip leaves room for the serve and point cues, which play far softer
+  // and carry over the music by their partials between 1 and 5 kHz.
+  return song.Master("music/pong.ogg", 3, 0.35f, 0.6f, 1.0f, 1.3f, -5.0f);
 }
 
 // The title: a calm D-major loop at 92 bpm, 24 bars: pads and arpeggio,

@@ -313,6 +313,23 @@ StereoLoop LoopReverb(const StereoLoop& in, float roomSize, float damping) {
   return out;
 }
 
+void LoopEq(StereoLoop& loop, float centreHz, float gainDb, float resonance) {
+  // Adding (gain - 1) of the normalised band output scales the centre by
+  // exactly gain and leaves frequencies far from it alone.
+  const float change = DbToGain(gainDb) - 1.0f;
+  for (std::vector<float>* side : {&loop.l, &loop.r}) {
+    Svf f;
+    f.Set(centreHz, resonance);
+    const float damping = f.Damping();
+    std::vector<float>& x = *side;
+    for (int pass = 0; pass < 2; ++pass)
+      for (float& v : x) {
+        f.Process(v);
+        if (pass == 1) v += change * damping * f.band;
+      }
+  }
+}
+
 void Normalise(std::vector<float>& samples, float peak) {
   float top = 0.0f;
   for (float s : samples) top = std::max(top, std::fabs(s));

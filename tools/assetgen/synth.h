@@ -50,6 +50,8 @@ class Svf {
   // Returns the low-pass output; band and high are kept for the caller.
   float Process(float x);
   float band = 0.0f, high = 0.0f;
+  // band times this has unit gain at the cutoff.
+  float Damping() const { return k; }
 
  private:
   float g = 0.1f, k = 1.4f, s1 = 0.0f, s2 = 0.0f;
@@ -77,6 +79,10 @@ struct StereoLoop {
 StereoLoop LoopDelay(const StereoLoop& in, std::size_t delayFrames, float feedback, float damping);
 // Freeverb-style stereo reverb over a loop, likewise steady state.
 StereoLoop LoopReverb(const StereoLoop& in, float roomSize, float damping);
+
+// A bell-shaped cut (or boost) of gainDb at centreHz over a loop, steady
+// state like the delay: the filter runs round the loop twice.
+void LoopEq(StereoLoop& loop, float centreHz, float gainDb, float resonance);
 
 // Scales so the largest magnitude is peak (a no-op on silence).
 void Normalise(std::vector<float>& samples, float peak);

@@ -15,10 +15,21 @@ void HeadlessVideo::Close() {
 
 bool HeadlessVideo::BeginScene() {
   current_.clear();
+  clears_.clear();
+  inScene_ = true;
   return true;
 }
 
-void HeadlessVideo::EndScene() { last_ = current_; }
+// As on a real device, a clear outside a scene does nothing.
+void HeadlessVideo::Clear(DWORD color) {
+  if (inScene_) clears_.push_back({color, current_.size()});
+}
+
+void HeadlessVideo::EndScene() {
+  last_ = current_;
+  lastClears_ = clears_;
+  inScene_ = false;
+}
 
 void HeadlessVideo::RenderQuad(const hgeQuad& quad) {
   hgeHeadless::DrawCall call;

@@ -25,7 +25,7 @@ class HeadlessVideo final : public VideoBackend {
   void SetTitle(const std::string& title) override { settings_.title = title; }
 
   bool BeginScene() override;
-  void Clear(DWORD) override {}
+  void Clear(DWORD color) override;
   void RenderQuad(const hgeQuad& quad) override;
   void EndScene() override;
 
@@ -38,6 +38,7 @@ class HeadlessVideo final : public VideoBackend {
   void RecordText(float x, float y, int align, const std::string& text, DWORD color, float scale);
   const std::vector<hgeHeadless::DrawCall>& Last() const { return last_; }
   const std::vector<hgeHeadless::DrawCall>& Current() const { return current_; }
+  const std::vector<hgeHeadless::SceneClear>& LastClears() const { return lastClears_; }
   const VideoSettings& Settings() const { return settings_; }
 
  private:
@@ -49,6 +50,8 @@ class HeadlessVideo final : public VideoBackend {
   std::map<HTEXTURE, Size> textures_;
   HTEXTURE nextTexture_ = 1;
   std::vector<hgeHeadless::DrawCall> current_, last_;
+  bool inScene_ = false;
+  std::vector<hgeHeadless::SceneClear> clears_, lastClears_;
 };
 
 std::unique_ptr<VideoBackend> MakeHeadlessVideo();

@@ -11,6 +11,7 @@ bool g_enabled = false;
 hgeHeadless::Options g_options;
 std::vector<hgeHeadless::MessageBox> g_boxes;
 const std::vector<hgeHeadless::DrawCall> kNoDraws;
+const std::vector<hgeHeadless::SceneClear> kNoClears;
 const std::vector<hgeHeadless::SoundCall> kNoSounds;
 
 EngineImpl* Live() {
@@ -62,9 +63,7 @@ void KeyDown(int key, int chr, bool repeat) {
     ev.type = INPUT_KEYDOWN;
     ev.key = key;
     ev.chr = chr;
-    ev.flags = (e->Input_GetKeyState(HGEK_SHIFT) ? HGEINP_SHIFT : 0) |
-               (e->Input_GetKeyState(HGEK_CTRL) ? HGEINP_CTRL : 0) |
-               (e->Input_GetKeyState(HGEK_ALT) ? HGEINP_ALT : 0) | (repeat ? HGEINP_REPEAT : 0);
+    ev.flags = e->ModifierFlags() | (repeat ? HGEINP_REPEAT : 0);
     e->Input_GetMousePos(&ev.x, &ev.y);
     e->OnEvent(ev);
   }
@@ -76,9 +75,7 @@ void KeyUp(int key) {
     hgeInputEvent ev;
     ev.type = INPUT_KEYUP;
     ev.key = key;
-    ev.flags = (e->Input_GetKeyState(HGEK_SHIFT) ? HGEINP_SHIFT : 0) |
-               (e->Input_GetKeyState(HGEK_CTRL) ? HGEINP_CTRL : 0) |
-               (e->Input_GetKeyState(HGEK_ALT) ? HGEINP_ALT : 0);
+    ev.flags = e->ModifierFlags();
     e->Input_GetMousePos(&ev.x, &ev.y);
     e->OnEvent(ev);
   }
@@ -114,6 +111,11 @@ const std::vector<DrawCall>& LastFrameDraws() {
 const std::vector<DrawCall>& CurrentDraws() {
   auto* e = Live();
   return e && e->Headless() ? e->Headless()->Current() : zorva::kNoDraws;
+}
+
+const std::vector<SceneClear>& LastFrameClears() {
+  auto* e = Live();
+  return e && e->Headless() ? e->Headless()->LastClears() : zorva::kNoClears;
 }
 
 const std::vector<SoundCall>& Sounds() {

@@ -1,5 +1,7 @@
 #include "key_map.h"
 
+#include <cstddef>
+
 #include "hge.h"
 
 namespace zorva {
@@ -88,9 +90,24 @@ int VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode) {
 }
 
 int CharFromText(const char* utf8) {
-  if (!utf8 || !utf8[0] || utf8[1] != '\0') return 0;
-  auto c = static_cast<unsigned char>(utf8[0]);
-  return c >= 32 && c <= 126 ? c : 0;
+  if (!utf8) return 0;
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+  unsigned code = 0;
+  std::size_t length = 0;
+  if (s[0] < 0x80) {
+    code = s[0];
+    length = 1;
+  } else if ((s[0] & 0xE0) == 0xC0 && (s[1] & 0xC0) == 0x80) {
+    code = ((s[0] & 0x1Fu) << 6) | (s[1] & 0x3Fu);
+    length = 2;
+    if (code < 0x80) return 0;  // an overlong form, never valid UTF-8
+  } else {
+    return 0;  // longer forms encode code points above 0x7FF, beyond Latin-1
+  }
+  if (s[length] != 0) return 0;  // more than one character
+  // Code points up to 255 are the Latin-1 bytes of the same value; the C1
+  // controls between them are not typed text.
+  return (code >= 32 && code <= 126) || (code >= 160 && code <= 255) ? int(code) : 0;
 }
 
 }  // namespace zorva

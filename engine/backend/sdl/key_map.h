@@ -11,9 +11,10 @@ namespace zorva {
 // do the keypad keys.
 int VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode);
 
-// The character of an SDL_TEXTINPUT text when it is one printable ASCII
-// character (32..126), else 0. Other characters are left out because the
-// game keeps typed text as bytes that its fonts draw as ASCII.
+// The character of an SDL_TEXTINPUT text (UTF-8) when it is one character
+// with a printable single-byte Latin-1 form (32..126, 160..255): that byte's
+// value; else 0. The game keeps typed text as Latin-1 bytes, which its fonts
+// draw, so characters beyond Latin-1 cannot be typed.
 int CharFromText(const char* utf8);
 
 }  // namespace zorva

@@ -258,8 +258,18 @@ void SdlVideo::PumpEvents(InputSink& sink) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     // A key-down waits for the text it types, which SDL sends right after it.
+    // Text with no key-down of its own (an input method, an on-screen
+    // keyboard, a key the keymap does not name) comes as a key-down of no key.
     if (e.type == SDL_TEXTINPUT) {
-      EmitPendingKey(sink, CharFromText(e.text.text));
+      const int chr = CharFromText(e.text.text);
+      if (!pendingKey_ && chr != 0) {
+        pending_ = hgeInputEvent{};
+        pending_.type = INPUT_KEYDOWN;
+        pending_.flags = ModFlags(SDL_GetModState());
+        LogicalMouse(&pending_.x, &pending_.y);
+        pendingKey_ = true;
+      }
+      EmitPendingKey(sink, chr);
       continue;
     }
     EmitPendingKey(sink, 0);

@@ -1,0 +1,143 @@
+// The match's mix as the game plays it, from the generated files at the
+// game's volumes (linear gain volume / 100): music at 75, the serve and
+// point cues at 12, an artifact's hum at up to 100. Levels are compared per
+// third-octave band at every place in the music where a sound may start.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "asset_test_support.h"
+#include "support/band_levels.h"
+
+namespace {
+
+using zorva_testing::BandPowers;
+using zorva_testing::MostAboveDb;
+using zorva_testing::WholeAboveDb;
+
+constexpr double kMusicGain = 0.75, kCueGain = 0.12, kHumGain = 1.0;
+
+struct Music {
+  std::vector<float> left, right;
+};
+
+std::string SoundFile(const char* kind, const char* name) {
+  const std::vector<assettest::Block> blocks = assettest::ReadBlocks(assettest::ScriptPath());
+  const assettest::Block* b = assettest::FindBlock(blocks, kind, name);
+  return b && b->keys.count("filename") ? assettest::GameFile(b->keys.at("filename")) : std::string();
+}
+
+Music LoadMatchMusic() {
+  Music m;
+  const assettest::Decoded d = assettest::Decode(SoundFile("Stream", "bgMusic_Pong"));
+  if (!d.ok || d.channels != 2) return m;
+  for (std::size_t i = 0; i < d.Frames(); ++i) {
+    m.left.push_back(d.samples[2 * i]);
+    m.right.push_back(d.samples[2 * i + 1]);
+  }
+  return m;
+}
+
+std::vector<float> LoadEffect(const char* name) {
+  const assettest::Decoded d = assettest::Decode(SoundFile("Sound", name));
+  return d.ok && d.channels == 1 ? d.samples : std::vector<float>();
+}
+
+// Per band, the louder side of the music over [from, from + frames).
+std::vector<double> MusicBands(const Music& m, std::size_t from, std::size_t frames) {
+  return zorva_testing::LouderSide(BandPowers(m.left, from, from + frames, kMusicGain),
+                                   BandPowers(m.right, from, from + frames, kMusicGain));
+}
+
+double Quantile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  return v[std::size_t(q * double(v.size() - 1))];
+}
+
+float Peak(const std::vector<float>& v) {
+  float p = 0;
+  for (float x : v) p = std::max(p, std::fabs(x));
+  return p;
+}
+
+// A cue is heard when, in some band, it stands above the music there. A tone
+// is detected in a band of music at about 4 dB below it; OpenAL Soft's
+// stereo mix puts a centred mono effect 4.5 dB lower on each side than these
+// file levels, where stereo music passes unchanged. So +4 dB here is still
+// above that threshold at the music's densest moment, and +6 dB, at 90 % of
+// the places a cue may start, is about 6 dB above it: clearly heard. The
+// mastering this replaced sat at -6 and -2 dB (median 0 and +5).
+TEST(MatchMix, ServeAndPointCuesStandAboveTheMusicInSomeBand) {
+  const Music music = LoadMatchMusic();
+  ASSERT_GT(music.left.size(), std::size_t(45 * zorva_testing::kBandRate));
+  for (const char* name : {"Begin", "Score"}) {
+    SCOPED_TRACE(name);
+    const std::vector<float> cue = LoadEffect(name);
+    ASSERT_FALSE(cue.empty());
+    const std::size_t loud = zorva_testing::LoudFrames(cue);
+    const std::vector<double> cueBands = BandPowers(cue, 0, loud, kCueGain);
+    std::vector<double> best;
+    float mixPeak = 0;
+    for (std::size_t at = 0; at + loud <= music.left.size(); at += zorva_testing::kBandRate / 4) {
+      best.push_back(MostAboveDb(cueBands, MusicBands(music, at, loud)));
+      for (std::size_t i = 0; i < cue.size() && at + i < music.left.size(); ++i)
+        for (const std::vector<float>* side : {&music.left, &music.right})
+          mixPeak = std::max(mixPeak, std::fabs(float(kMusicGain) * (*side)[at + i] + float(kCueGain) * cue[i]));
+    }
+    std::printf("%s over the music, best band: worst %.1f dB, 10th percentile %.1f dB, median %.1f dB; mix peak %.3f\n",
+                name, Quantile(best, 0.0), Quantile(best, 0.1), Quantile(best, 0.5), mixPeak);
+    EXPECT_GE(Quantile(best, 0.0), 4.0);
+    EXPECT_GE(Quantile(best, 0.1), 6.0);
+    EXPECT_LT(mixPeak, 1.0f);  // no clipping
+  }
+}
+
+// Artifacts come at most one per speed-up, 3 s apart, and their hums loop
+// every 2 s, so two of them play 1 s (and a frame) apart in the loop. One
+// hum at full volume stays at least 9 dB under the music as a whole and
+// 3 dB under it in every band, wherever the music is; two at full volume
+// together are still not above it in any band. (Artifacts 3 s apart are
+// rarely both near full volume: that peaks where one crosses the middle.)
+// The hum this replaced stood 7 dB above the music, 15 dB in its loudest
+// band.
+TEST(MatchMix, ArtifactHumsStayUnderTheMusic) {
+  const Music music = LoadMatchMusic();
+  const std::vector<float> hum = LoadEffect("Artifact_Ambient");
+  ASSERT_GT(music.left.size(), std::size_t(45 * zorva_testing::kBandRate));
+  ASSERT_FALSE(hum.empty());
+  struct Case {
+    int hums;
+    double maxWholeDb, maxBandDb;
+  };
+  for (const Case c : {Case{1, -9.0, -3.0}, Case{2, -5.0, 0.0}}) {
+    SCOPED_TRACE(c.hums);
+    std::vector<float> together(hum.size(), 0.0f);
+    const std::size_t apart = std::size_t((3.0 + 1.0 / 60.0) * zorva_testing::kBandRate);
+    for (int k = 0; k < c.hums; ++k)
+      for (std::size_t i = 0; i < hum.size(); ++i) together[i] += hum[(i + std::size_t(k) * apart) % hum.size()];
+    const std::vector<double> humBands = BandPowers(together, 0, together.size(), kHumGain);
+    std::vector<double> whole, band;
+    for (std::size_t at = 0; at + hum.size() <= music.left.size(); at += zorva_testing::kBandRate) {
+      const std::vector<double> m = MusicBands(music, at, hum.size());
+      whole.push_back(WholeAboveDb(humBands, m));
+      band.push_back(MostAboveDb(humBands, m));
+    }
+    std::printf("%d hum(s) at full volume over the music: whole %.1f dB (median %.1f), worst band %.1f dB\n",
+                c.hums, Quantile(whole, 1.0), Quantile(whole, 0.5), Quantile(band, 1.0));
+    EXPECT_LE(Quantile(whole, 1.0), c.maxWholeDb);
+    EXPECT_LE(Quantile(band, 1.0), c.maxBandDb);
+  }
+
+  // Music, a cue and a hum at their peaks together still do not clip.
+  const float bound = float(kMusicGain) * std::max(Peak(music.left), Peak(music.right)) +
+                      float(kCueGain) * std::max(Peak(LoadEffect("Begin")), Peak(LoadEffect("Score"))) +
+                      float(kHumGain) * Peak(hum);
+  std::printf("music, cue and hum peaks together: %.3f\n", bound);
+  EXPECT_LT(bound, 1.0f);
+}
+
+}  // namespace
