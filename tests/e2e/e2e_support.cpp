@@ -593,7 +593,13 @@ std::string Game::Start() {
   }
   for (const auto& [key, value] : options_.env) env[key] = value;
   std::vector<std::string> argv = options_.wrapper;
-  if (windows) argv.push_back(WineRun());
+  if (windows) {
+    // A Wine server left from an earlier program (on another display, or
+    // none) would give this one its desktop: end it first.
+    Run({WineRun(), "wineserver", "-k"}, {}, 20.0);
+    Run({WineRun(), "wineserver", "-w"}, {}, 20.0);
+    argv.push_back(WineRun());
+  }
   argv.push_back(binary);
   process_ = Process::Start(argv, env, artifacts_ + "/game-output.txt", dir_);
   return process_.Started() ? std::string() : "the game could not be started";
