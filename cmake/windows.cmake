@@ -24,18 +24,24 @@ if(ZORVA_BUILD_TESTS)
   add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/tests/support/windows_posix.h")
 endif()
 
-# Info/ as the native build laid it out (never a table left there by a run).
-add_custom_target(zorva_assets ALL
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZORVA_HOST_BUILD}/Info ${ZORVA_INFO_DIR}
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_INFO_DIR}/Data.txt
-  COMMENT "Copying Info/ from the native build")
-
-# OpenAL Soft is the one DLL; it sits beside every program that uses it.
+# OpenAL Soft is the one DLL; it sits, stripped, beside every program that
+# uses it.
 set(ZORVA_OPENAL_DLL ${ZORVA_WINDOWS_DEPS}/bin/OpenAL32.dll)
 if(NOT EXISTS ${ZORVA_OPENAL_DLL})
   message(FATAL_ERROR "ZORVA_WINDOWS_DEPS (${ZORVA_WINDOWS_DEPS}) holds no OpenAL32.dll: run scripts/windows-deps")
 endif()
-configure_file(${ZORVA_OPENAL_DLL} ${CMAKE_BINARY_DIR}/OpenAL32.dll COPYONLY)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/OpenAL32.dll
+  COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${CMAKE_BINARY_DIR}/OpenAL32.dll ${ZORVA_OPENAL_DLL}
+  DEPENDS ${ZORVA_OPENAL_DLL})
+
+# Info/ as the native build laid it out (never a table left there by a run),
+# and the DLL: what the game and the test programs need to run.
+add_custom_target(zorva_assets ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZORVA_HOST_BUILD}/Info ${ZORVA_INFO_DIR}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_INFO_DIR}/Data.txt
+  DEPENDS ${CMAKE_BINARY_DIR}/OpenAL32.dll
+  COMMENT "Copying Info/ from the native build")
 
 # The icon at the sizes Explorer and the taskbar use, drawn by the host tool.
 set(ZORVA_ICON_SIZES 16 24 32 48 64 256)
@@ -72,8 +78,8 @@ target_link_options(zorva PRIVATE -mwindows -Wl,-u,WinMain -s)
 # and a README.
 set(ZORVA_ZIP ${CMAKE_BINARY_DIR}/zorva-windows-x64.zip)
 set(ZORVA_STAGE ${CMAKE_BINARY_DIR}/zip)
-add_custom_command(
-  OUTPUT ${ZORVA_ZIP}
+# Packed on every build: cheap, and never older than what it holds.
+add_custom_target(zorva_zip ALL
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZORVA_STAGE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZORVA_STAGE}/ZORVA
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zorva> ${CMAKE_BINARY_DIR}/OpenAL32.dll ${ZORVA_STAGE}/ZORVA/
@@ -83,6 +89,6 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt ${ZORVA_STAGE}/ZORVA/README.txt
   COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_ZIP}
   COMMAND ${CMAKE_COMMAND} -E chdir ${ZORVA_STAGE} ${CMAKE_COMMAND} -E tar cf ${ZORVA_ZIP} --format=zip ZORVA
-  DEPENDS zorva zorva_assets ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt
+  BYPRODUCTS ${ZORVA_ZIP}
   COMMENT "Packing ${ZORVA_ZIP}")
-add_custom_target(zorva_zip ALL DEPENDS ${ZORVA_ZIP})
+add_dependencies(zorva_zip zorva zorva_assets)
