@@ -323,7 +323,9 @@ TEST_F(RallyTest, ArtifactKindsAtTheDrawsBoundaries) {
 // hum loops) that are still playing.
 int HumsPlaying(HGE* hge) {
   int playing = 0;
-  for (const hgeHeadless::SoundCall& call : hgeHeadless::Sounds())
+  // A copy: asking a channel is itself a recorded call.
+  const std::vector<hgeHeadless::SoundCall> calls = hgeHeadless::Sounds();
+  for (const hgeHeadless::SoundCall& call : calls)
     playing += call.op == "Effect_PlayEx" && call.loop && hge->Channel_IsPlaying(call.result);
   return playing;
 }

@@ -90,7 +90,7 @@ int VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode) {
 }
 
 int CharFromText(const char* utf8) {
-  if (!utf8) return 0;
+  if (!utf8 || !utf8[0]) return 0;
   const auto* s = reinterpret_cast<const unsigned char*>(utf8);
   unsigned code = 0;
   std::size_t length = 0;
