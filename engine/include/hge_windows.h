@@ -11,9 +11,10 @@ enum : unsigned {
   MB_SYSTEMMODAL = 0x1000,
 };
 
-// Shows a message box when a display exists (the desktop's own, else one
-// drawn in the game's window or, without one, in a window of its own), else
-// prints caption and text to stderr; always logged. Returns 1 (OK).
+// Always logged. On Windows, user32's own box. Elsewhere a message box when a
+// display exists (the desktop's own, else one drawn in the game's window or,
+// without one, in a window of its own), else caption and text on stderr.
+// Returns 1 (OK).
 int MessageBoxA(HWND owner, const char* text, const char* caption, unsigned type);
 
 // The program's entry: on Windows the real one, called by the C runtime.

@@ -12,21 +12,23 @@ bool IsAbsolute(const std::string& path);
 std::string Join(const std::string& a, const std::string& b);
 std::string DirName(const std::string& path);
 
-// The directory of the running executable (/proc/self/exe), or "." when
-// unknown.
+// The directory of the running executable (/proc/self/exe on Linux,
+// GetModuleFileNameW on Windows), or "." when unknown.
 std::string ExecutableDir();
 // The data directory for an executable directory: the directory itself when
 // it holds Info/resources.txt, else <exe dir>/../share/zorva or
 // <exe dir>/../share/games/zorva when that does (an installed prefix, the
 // Debian package), else the executable's directory.
 std::string DataDirFor(const std::string& exeDir);
-// $XDG_DATA_HOME/zorva, or $HOME/.local/share/zorva; empty when neither
-// variable is set.
+// Where the user's own files go when the executable's directory is not
+// writable: $XDG_DATA_HOME/zorva, or $HOME/.local/share/zorva, on Linux (empty
+// when neither variable is set); the roaming application data's ZORVA on
+// Windows.
 std::string UserDataDir();
 
 // True when a file can be created in dir (creating dir and its parents if
-// needed). Tests access(W_OK) and then really creates and removes a probe
-// file, since root ignores permission bits on writable mounts.
+// needed). Really creates and removes a probe file, since permission bits
+// alone do not tell (root ignores them on writable mounts).
 bool DirectoryWritable(const std::string& dir);
 // Creates dir and its parents; true when it exists afterwards.
 bool MakeDirs(const std::string& dir);
