@@ -72,6 +72,9 @@ bool Paddle::Crossed(const FieldObject& puck, std::pair<float, float> puckFrom) 
   const auto [px, py] = puck.GetPosition();
   const float dx = px - puckFrom.first, dy = py - puckFrom.second;
   if (std::fabs(dx) < GetWidth() + puck.GetWidth()) return false;
+  // Only a puck heading for the paddle can strike it; one leaving it (just
+  // struck, the paddle lunging after it) cannot.
+  if ((GetPosition().first - puckFrom.first) * dx <= 0.0f) return false;
   // u of the way back along the step (u in [0, 1]) the puck's box overlaps
   // the paddle's while u * d lies strictly inside these bounds on each axis.
   const hgeRect p = puck.GetBoundingBox(), q = GetBoundingBox();

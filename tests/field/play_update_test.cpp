@@ -127,6 +127,10 @@ TEST_F(RallyTest, ALongStepThroughAPaddleIsAHit) {
       // Shorter than 32 px: only an overlap after the move counts, as in
       // every normal frame, even though this path clips the paddle's corner.
       {"left, short step past the corner", 58.0f, 340.0f, -300.0f, 300.0f, 0.1f, false},
+      // A puck leaving a paddle it still overlaps (just struck, the paddle
+      // lunging after it) is not struck again.
+      {"left, leaving the paddle", 45.0f, 300.0f, 400.0f, 0.0f, 0.11f, false},
+      {"right, leaving the paddle", 755.0f, 300.0f, -400.0f, 0.0f, 0.11f, false},
   };
   ASSERT_EQ(PaddleW(), 16.0f);
   ASSERT_EQ(PaddleH(), 96.0f);
@@ -152,7 +156,8 @@ TEST_F(RallyTest, ALongStepThroughAPaddleIsAHit) {
       EXPECT_EQ(scorer->GetGoals(), 0) << c.what;
       EXPECT_EQ(match->phase, MatchPhase::Play) << c.what;
     } else {
-      EXPECT_EQ(striker->GetScore(), 0) << c.what;
+      EXPECT_EQ(match->leftPlayer->GetScore(), 0) << c.what;
+      EXPECT_EQ(match->rightPlayer->GetScore(), 0) << c.what;
       EXPECT_FLOAT_EQ(match->puck->GetVelocity().first, c.vx) << c.what;
       EXPECT_EQ(Played("Impact_Paddle"), 0u) << c.what;
     }
