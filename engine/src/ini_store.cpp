@@ -150,14 +150,16 @@ void IniStore::Refresh() {
   if (dirty_) return;  // memory holds newer values than the file
   Stamp now = platform::StampOf(path_);
   if (loaded_ && now == stamp_) return;
-  stamp_ = now;
-  loaded_ = true;
   std::string text;
   if (now.exists) {
-    platform::ReadRegularFile(path_, kMaxFile, &text);
+    // A file that cannot be read now keeps the values already read, and is
+    // tried again next time, rather than reading as empty.
+    if (!platform::ReadRegularFile(path_, kMaxFile, &text) && loaded_) return;
   } else if (!readFallback_.empty()) {
     platform::ReadRegularFile(readFallback_, kMaxFile, &text);
   }
+  stamp_ = now;
+  loaded_ = true;
   Parse(text);
 }
 

@@ -17,7 +17,8 @@ struct FileStamp {
 };
 FileStamp StampOf(const std::string& path);
 
-// Reads at most limit bytes of a regular file; false when it cannot be read.
+// Reads at most limit bytes of a regular file; false when it cannot be
+// opened or a read fails part way (out then holds what was read).
 bool ReadRegularFile(const std::string& path, std::size_t limit, std::string* out);
 
 // Replaces the file at path by text as a whole: written to a temporary file

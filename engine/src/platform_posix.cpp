@@ -88,15 +88,19 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::string* ou
     return false;
   }
   char buf[16384];
+  bool failed = false;
   while (out->size() < limit) {
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      failed = n < 0;
+      break;
+    }
     out->append(buf, static_cast<std::size_t>(n));
   }
   close(fd);
   if (out->size() > limit) out->resize(limit);
-  return true;
+  return !failed;
 }
 
 std::string ReplaceFileContents(const std::string& path, const std::string& text) {

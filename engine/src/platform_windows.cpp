@@ -143,10 +143,18 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::string* ou
   }
   char buf[16384];
   DWORD n = 0;
-  while (out->size() < limit && ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out->append(buf, n);
+  bool failed = false;
+  while (out->size() < limit) {
+    if (!ReadFile(h, buf, sizeof buf, &n, nullptr)) {
+      failed = true;
+      break;
+    }
+    if (n == 0) break;
+    out->append(buf, n);
+  }
   CloseHandle(h);
   if (out->size() > limit) out->resize(limit);
-  return true;
+  return !failed;
 }
 
 std::string ReplaceFileContents(const std::string& path, const std::string& text) {

@@ -164,6 +164,8 @@ bool DrawnBox::Layout(int width, int height) {
   const int maxWidth = std::min(kMaxWidth, width - 2 * kScreenMargin);
   const int maxHeight = height - 2 * kScreenMargin;
   const int wrapWidth = maxWidth - 2 * kPad;
+  // A screen too small for any text (the caller then falls back to stderr).
+  if (wrapWidth < 1 || maxHeight < 1) return false;
   int boxHeight = 0, titleHeight = 0, textWidth = 0;
   for (int size : kFontSizes) {
     if (!OpenFonts(size)) return false;
