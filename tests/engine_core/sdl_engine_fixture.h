@@ -14,13 +14,6 @@
 
 namespace sdltest {
 
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 inline int g_frames = 0;
 inline int g_endAt = 0;
 inline void (*g_onFrame)(int) = nullptr;

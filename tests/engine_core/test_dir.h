@@ -1,12 +1,22 @@
 // Test helpers: a fresh temporary directory per test, removed afterwards,
-// and an environment variable set for one scope.
+// an environment variable set for one scope, and a whole file read.
 #pragma once
 
 #include "support/scratch_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+
+// The bytes of a file, or "" when it cannot be read.
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 class TestDir : public zorva_testing::ScratchDir {
  public:
