@@ -95,6 +95,16 @@ TEST_F(BoxFont, WrapsBetweenWordsAndBreaksOnlyWordsWiderThanALine) {
 }
 
 using DrawnBoxLayout = Ttf;
+// A screen with no room for a line of text gives up, so the caller falls back
+// to stderr, rather than wrapping for ever.
+TEST_F(DrawnBoxLayout, NoRoomForTextGivesUp) {
+  const std::pair<int, int> screens[] = {{0, 0}, {60, 600}, {800, 30}};
+  for (auto [w, h] : screens) {
+    DrawnBox box("ERROR", "Planet_Kosmos font not located");
+    EXPECT_FALSE(box.Layout(w, h)) << w << " x " << h;
+  }
+}
+
 TEST_F(DrawnBoxLayout, FitsTheScreenWhateverTheTextsLength) {
   std::string word = "resource ";
   struct Case {
