@@ -88,6 +88,9 @@ TEST_F(RealEngine, NoSoundDeviceMeansASilentGameThatStillPlays) {
   EXPECT_EXIT(
       {
         NoSoundDevice();
+        // The child ends here, before the fixture's own tear-down: the
+        // engine (its audio device and feeder thread) goes first.
+        TearDown();
         std::exit(HasFailure() ? 1 : 0);
       },
       ::testing::ExitedWithCode(0), "");
@@ -98,6 +101,9 @@ TEST_F(RealEngine, DamagedSoundFilesThroughTheMixer) {
   EXPECT_EXIT(
       {
         DamagedSounds();
+        // The child ends here, before the fixture's own tear-down: the
+        // engine (its audio device and feeder thread) goes first.
+        TearDown();
         std::exit(HasFailure() ? 1 : 0);
       },
       ::testing::ExitedWithCode(0), "");
