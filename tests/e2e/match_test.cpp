@@ -41,8 +41,10 @@ TEST(Match, ComputerWinsHandleIsStoredAndListed) {
   EXPECT_EQ(GoalMarks(shot, true), 0);
 
   // The human does nothing; the computer scores four goals, and a fresh
-  // table takes any score, so the handle entry follows.
-  int rightGoals = 0;
+  // table takes any score, so the handle entry follows. The computer's
+  // paddle steers at a fixed speed and folds its aim at one rail only, so a
+  // fast puck now and then gets past it: the idle human may score, not win.
+  int rightGoals = 0, leftGoals = 0;
   std::vector<double> goalTimes;
   bool entry = false;
   while (!entry && NowSeconds() - matchStart < 240.0) {
@@ -54,14 +56,17 @@ TEST(Match, ComputerWinsHandleIsStoredAndListed) {
       goalTimes.push_back(NowSeconds() - matchStart);
       rightGoals = goals;
     }
-    ASSERT_EQ(GoalMarks(shot, false), 0) << "the idle human scored";
+    const int humanGoals = GoalMarks(shot, false);
+    ASSERT_GE(humanGoals, leftGoals) << "a goal mark went away";
+    ASSERT_LT(humanGoals, 4) << "the idle human won";
+    leftGoals = humanGoals;
   }
   for (double t : goalTimes) std::printf("computer's goal seen %.1f s into the match\n", t);
-  std::printf("handle entry %.1f s into the match\n", NowSeconds() - matchStart);
+  std::printf("handle entry %.1f s into the match, the human's goals %d\n", NowSeconds() - matchStart, leftGoals);
   ASSERT_TRUE(entry) << "no handle entry within 240 s";
   ASSERT_TRUE(game.Shot("handle-entry", &shot));
   EXPECT_EQ(GoalMarks(shot, true), 4);
-  EXPECT_EQ(GoalMarks(shot, false), 0);
+  EXPECT_EQ(GoalMarks(shot, false), leftGoals);
   // The panel over the background: "High Score", the score in red, "Enter
   // Your Handle" in white, the default handle in red.
   EXPECT_EQ(shot.Count({200, 150, 600, 450}, [](Rgb p) { return !OnPanelPalette(p); }), 0)
