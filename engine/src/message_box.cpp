@@ -83,12 +83,8 @@ bool Show(zorva::EngineImpl* engine, const std::string& caption, const std::stri
 int MessageBoxA(HWND, const char* text, const char* caption, unsigned type) {
   std::string t = text ? text : "";
   std::string c = caption ? caption : "";
+  if (zorva::LogOrRecordMessageBox(c, t, type)) return 1;
   zorva::EngineImpl* engine = zorva::EngineImpl::Current();
-  if (engine) engine->System_Log("Message box: " + c + ": " + t);
-  if (hgeHeadless::IsEnabled() || (engine && engine->IsHeadless())) {
-    zorva::RecordMessageBox(c, t, type);
-    return 1;
-  }
   if (!Show(engine, c, t)) std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
   // The box held the program up: that time is no frame's time step.
   if (engine) engine->RestartFrameClock();

@@ -29,12 +29,8 @@ std::wstring WideFromLatin1(const std::string& text) {
 int MessageBoxA(HWND owner, const char* text, const char* caption, unsigned type) {
   std::string t = text ? text : "";
   std::string c = caption ? caption : "";
+  if (zorva::LogOrRecordMessageBox(c, t, type)) return 1;
   zorva::EngineImpl* engine = zorva::EngineImpl::Current();
-  if (engine) engine->System_Log("Message box: " + c + ": " + t);
-  if (hgeHeadless::IsEnabled() || (engine && engine->IsHeadless())) {
-    zorva::RecordMessageBox(c, t, type);
-    return 1;
-  }
   if (user32::MessageBoxW(owner, WideFromLatin1(t).c_str(), WideFromLatin1(c).c_str(), type) == 0) {
     std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
   }

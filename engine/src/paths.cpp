@@ -1,6 +1,6 @@
 #include "paths.h"
 
-#include <sys/stat.h>
+#include "platform.h"
 
 namespace zorva::paths {
 
@@ -32,10 +32,7 @@ std::string DirName(const std::string& path) {
 // A data directory is one whose Info/ holds the resource script: a bare
 // Info/ made for the INI file beside an installed binary does not count.
 std::string DataDirFor(const std::string& exeDir) {
-  auto holdsData = [](const std::string& dir) {
-    struct stat st {};
-    return stat(Join(dir, "Info/resources.txt").c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  };
+  auto holdsData = [](const std::string& dir) { return platform::StampOf(Join(dir, "Info/resources.txt")).regular; };
   if (holdsData(exeDir)) return exeDir;
   // An installed prefix (bin/ beside share/zorva) or Debian's games layout
   // (/usr/games beside /usr/share/games/zorva).
@@ -44,6 +41,13 @@ std::string DataDirFor(const std::string& exeDir) {
     if (holdsData(dir)) return dir;
   }
   return exeDir;
+}
+
+bool MakeDirs(const std::string& dir) {
+  if (dir.empty() || platform::IsDirectory(dir)) return !dir.empty();
+  const std::string parent = DirName(dir);
+  if (parent != dir && !MakeDirs(parent)) return false;
+  return platform::MakeDir(dir) && platform::IsDirectory(dir);
 }
 
 std::string WritePath(const std::string& name, const std::string& preferredDir,

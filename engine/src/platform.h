@@ -9,6 +9,11 @@
 
 namespace zorva::platform {
 
+bool IsDirectory(const std::string& path);
+// Creates one directory (its parent must exist); true when it was made or
+// already existed.
+bool MakeDir(const std::string& path);
+
 // What tells one version of a file from another without reading it.
 struct FileStamp {
   bool exists = false, regular = false;

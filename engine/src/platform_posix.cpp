@@ -28,27 +28,12 @@ std::string ExecutableDir() {
   return DirName(std::string(buf.data(), static_cast<std::size_t>(n)));
 }
 
-namespace {
-bool IsDir(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-}  // namespace
-
 std::string UserDataDir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && IsAbsolute(xdg)) return Join(xdg, "zorva");
   const char* home = std::getenv("HOME");
   if (home && *home) return Join(Join(home, ".local/share"), "zorva");
   return {};
-}
-
-bool MakeDirs(const std::string& dir) {
-  if (dir.empty() || IsDir(dir)) return !dir.empty();
-  std::string parent = DirName(dir);
-  if (parent != dir && !IsDir(parent) && !MakeDirs(parent)) return false;
-  if (mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST) return IsDir(dir);
-  return false;
 }
 
 bool DirectoryWritable(const std::string& dir) {
@@ -65,6 +50,13 @@ bool DirectoryWritable(const std::string& dir) {
 }  // namespace paths
 
 namespace platform {
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeDir(const std::string& path) { return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST; }
 
 FileStamp StampOf(const std::string& path) {
   FileStamp s;

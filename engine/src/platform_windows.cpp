@@ -43,11 +43,6 @@ std::string EnginePath(const wchar_t* s, std::size_t length) {
   return out;
 }
 
-bool IsDir(const std::string& path) {
-  DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // "step: the system's reason" for the last error.
 std::string Failure(const char* step, DWORD error) {
   wchar_t* text = nullptr;
@@ -91,13 +86,6 @@ std::string UserDataDir() {
   return out;
 }
 
-bool MakeDirs(const std::string& dir) {
-  if (dir.empty() || IsDir(dir)) return !dir.empty();
-  std::string parent = DirName(dir);
-  if (parent != dir && !IsDir(parent) && !MakeDirs(parent)) return false;
-  return (CreateDirectoryW(Wide(dir).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) && IsDir(dir);
-}
-
 // Creates a probe file for real: read-only folders, such as one under
 // Program Files without elevation, refuse it.
 bool DirectoryWritable(const std::string& dir) {
@@ -113,6 +101,15 @@ bool DirectoryWritable(const std::string& dir) {
 }  // namespace paths
 
 namespace platform {
+
+bool IsDirectory(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool MakeDir(const std::string& path) {
+  return CreateDirectoryW(Wide(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
 
 FileStamp StampOf(const std::string& path) {
   FileStamp s;

@@ -227,6 +227,16 @@ bool StartMatch(Game& game, Image* shot) {
   }, 6.0);
 }
 
+bool OpenHighScores(Game& game, Image* shot) {
+  SleepSeconds(1.2);  // the buttons take no keys while they fade in
+  if (!game.Press("Down")) return false;
+  SleepSeconds(0.2);
+  if (!game.Press("Return")) return false;
+  return WaitForShot(game, "high-scores", shot, [](const Image& i) {
+    return i.Count({200, 200, 600, 260}, IsYellow) > 300;
+  }, 4.0);
+}
+
 std::optional<std::pair<double, double>> WaitForRally(Game& game, Image* shot, double timeoutSeconds) {
   std::optional<std::pair<double, double>> puck;
   WaitForShot(game, "rally", shot, [&](const Image& i) {

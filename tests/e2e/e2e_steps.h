@@ -65,6 +65,9 @@ bool IsWhite(Rgb p);
 // From the title menu: waits for its buttons, chooses "Play" and waits for
 // the match screen.
 bool StartMatch(Game& game, Image* shot);
+// From the title menu just shown, with "Play" focused: "High Scores" chosen
+// once the buttons take keys, until its list shows.
+bool OpenHighScores(Game& game, Image* shot);
 // Waits for the rally: the puck has left the serve spot. Its position then.
 std::optional<std::pair<double, double>> WaitForRally(Game& game, Image* shot, double timeoutSeconds = 6.0);
 // The match's handle entry ("High Score" in yellow over the field) and the

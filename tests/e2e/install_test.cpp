@@ -144,13 +144,7 @@ TEST(Install, WritablePrefixStartsAgainAfterShowingTheTable) {
     Image shot;
     ASSERT_TRUE(WaitForMenu(game, &shot)) << "the installed game shows no title menu";
     // The high-scores list reads the table, which settles where it lives.
-    SleepSeconds(1.2);
-    ASSERT_TRUE(game.Press("Down"));
-    SleepSeconds(0.2);
-    ASSERT_TRUE(game.Press("Return"));
-    ASSERT_TRUE(WaitForShot(game, "high-scores", &shot, [](const Image& i) {
-      return i.Count({200, 200, 600, 260}, IsYellow) > 300;
-    }, 4.0)) << "no high-scores screen";
+    ASSERT_TRUE(OpenHighScores(game, &shot)) << "no high-scores screen";
     ASSERT_TRUE(game.Press("Escape", 0.1));
     std::optional<int> code = game.WaitExit(5.0);
     ASSERT_TRUE(code.has_value());

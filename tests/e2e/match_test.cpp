@@ -123,13 +123,7 @@ TEST(Match, ComputerWinsHandleIsStoredAndListed) {
   ExpectTitleMenu(shot);
 
   // "High Scores" lists the handle on row 1 and two "ERROR" rows below.
-  SleepSeconds(1.2);
-  ASSERT_TRUE(game.Press("Down"));
-  SleepSeconds(0.2);
-  ASSERT_TRUE(game.Press("Return"));
-  ASSERT_TRUE(WaitForShot(game, "high-scores", &shot, [](const Image& i) {
-    return i.Count({200, 200, 600, 260}, IsYellow) > 300;
-  }, 4.0)) << "no high-scores screen";
+  ASSERT_TRUE(OpenHighScores(game, &shot)) << "no high-scores screen";
   std::vector<TextLine> names = RedLines(shot, {0, 250, 400, 600});
   ASSERT_EQ(names.size(), 3u) << "three rows of names";
   for (const TextLine& l : names) EXPECT_NEAR(l.right, 375, 3) << "names end at x 375";

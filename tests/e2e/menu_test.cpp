@@ -79,13 +79,7 @@ TEST(TitleMenu, ReturnHeldOnTheHighScoresListChoosesNothingOnTheMenu) {
   Game& game = s.game();
   Image shot;
   ASSERT_TRUE(WaitForMenu(game, &shot)) << "no title menu; see " << game.Artifacts();
-  SleepSeconds(1.2);
-  ASSERT_TRUE(game.Press("Down"));
-  SleepSeconds(0.2);
-  ASSERT_TRUE(game.Press("Return"));
-  ASSERT_TRUE(WaitForShot(game, "high-scores", &shot, [](const Image& i) {
-    return i.Count({200, 200, 600, 260}, IsYellow) > 300;
-  }, 4.0)) << "no high-scores screen";
+  ASSERT_TRUE(OpenHighScores(game, &shot)) << "no high-scores screen";
 
   ASSERT_TRUE(game.KeyDown("Return"));
   SleepSeconds(3.0);  // the menu's fade-in takes one second

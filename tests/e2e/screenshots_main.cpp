@@ -570,15 +570,7 @@ int main(int argc, char** argv) {
   SleepSeconds(0.2);
   game.Press("Return");
   if (!WaitForMenu(game, &shot, 6.0)) return Fail("no menu after the match");
-  SleepSeconds(1.2);
-  game.Press("Down");
-  SleepSeconds(0.2);
-  game.Press("Return");
-  if (!WaitForShot(game, "high-scores", &shot, [](const Image& i) {
-        return i.Count({200, 200, 600, 260}, IsYellow) > 300;
-      }, 4.0)) {
-    return Fail("no high-scores screen");
-  }
+  if (!OpenHighScores(game, &shot)) return Fail("no high-scores screen");
   SleepSeconds(0.3);
   game.Shot("high-scores", &shot);
   if (!Copy(game, "high-scores", out + "/high-scores.png")) return 1;

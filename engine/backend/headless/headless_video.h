@@ -58,7 +58,8 @@ std::unique_ptr<VideoBackend> MakeHeadlessVideo();
 
 // The options given to the last hgeHeadless::Enable.
 const hgeHeadless::Options& PendingHeadlessOptions();
-// Message boxes are recorded here in headless mode.
-void RecordMessageBox(const std::string& caption, const std::string& text, unsigned type);
+// Every message box is logged; in headless mode it is recorded here instead
+// of shown, and the answer is true (nothing left to show).
+bool LogOrRecordMessageBox(const std::string& caption, const std::string& text, unsigned type);
 
 }  // namespace zorva

@@ -22,8 +22,12 @@ EngineImpl* Live() {
 
 const hgeHeadless::Options& PendingHeadlessOptions() { return g_options; }
 
-void RecordMessageBox(const std::string& caption, const std::string& text, unsigned type) {
+bool LogOrRecordMessageBox(const std::string& caption, const std::string& text, unsigned type) {
+  EngineImpl* engine = EngineImpl::Current();
+  if (engine) engine->System_Log("Message box: " + caption + ": " + text);
+  if (!g_enabled && !(engine && engine->IsHeadless())) return false;
   g_boxes.push_back({caption, text, type});
+  return true;
 }
 
 }  // namespace zorva
