@@ -247,7 +247,7 @@ TEST(Package, InstalledGamePlaysAsAnOrdinaryUserAndRemovalLeavesNothing) {
 
   const std::string files = user.home + "/.local/share/zorva";
   std::string log = ReadFile(files + "/bootlog.log");
-  EXPECT_NE(log.find("Data directory: " + root + "/usr/games/../share/games/zorva"), std::string::npos)
+  EXPECT_NE(log.find("Data directory: " + root + "/usr/share/games/zorva\n"), std::string::npos)
       << "the log in ~/.local/share/zorva does not name the package's data:\n" << log;
   std::string ini = ReadFile(files + "/Info/Data.txt");
   EXPECT_EQ(IniValue(ini, "High_Scores_Names", "1"), "Tavorin") << "no table in ~/.local/share/zorva:\n" << ini;
