@@ -96,8 +96,15 @@ TEST(Install, LaysOutBinaryDataMenuEntryAndIcon) {
                            "fonts/FerriteCore-COPYRIGHT.txt", "fonts/Beteckna-COPYRIGHT.txt", "fonts/GPL-3.txt"}) {
     EXPECT_TRUE(fs::is_regular_file(p + "/share/zorva/Info/" + file)) << file << " is not installed";
   }
-  EXPECT_NE(ReadFile(p + "/share/doc/zorva/dejavu-fonts-copyright").find("Bitstream Vera"), std::string::npos)
-      << "the licence of the font built into the program is not installed";
+  // The message box's font is the font package's file, read at run time:
+  // no stretch of it is inside the program.
+  const std::string font = ReadFile(ZORVA_BOX_FONT), program = ReadFile(p + "/bin/zorva");
+  ASSERT_GT(font.size(), 3 * 4096u) << ZORVA_BOX_FONT << " cannot be read";
+  ASSERT_FALSE(program.empty());
+  for (std::size_t at : {std::size_t{0}, font.size() / 2, font.size() - 4096}) {
+    EXPECT_EQ(program.find(font.substr(at, 4096)), std::string::npos)
+        << "bytes " << at << " to " << at + 4096 << " of " << ZORVA_BOX_FONT << " are inside the program";
+  }
   const std::string entry = p + "/share/applications/" ZORVA_APP_ID ".desktop";
   std::string desktop = ReadFile(entry);
   for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=ZORVA\n", "\nExec=zorva\n",

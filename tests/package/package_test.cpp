@@ -158,7 +158,7 @@ TEST(Package, MenuEntryMetadataAndManualPageValidate) {
     EXPECT_TRUE(fs::is_regular_file(target)) << link << " points to " << target << ", which is not there";
   }
   std::string depends = e2e::Run({"dpkg-deb", "-f", DebPath(), "Depends"}).out;
-  for (const char* dep : {"fonts-ferrite-core", "fonts-beteckna", "libsdl2-2.0-0", "libopenal1"}) {
+  for (const char* dep : {"fonts-ferrite-core", "fonts-beteckna", "fonts-dejavu-core", "libsdl2-2.0-0", "libopenal1"}) {
     EXPECT_NE(depends.find(dep), std::string::npos) << "Depends lacks " << dep << ": " << depends;
   }
   std::error_code ec;
