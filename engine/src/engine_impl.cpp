@@ -53,13 +53,15 @@ std::uint32_t Pcg32::Next() {
 
 EngineImpl::EngineImpl(bool headless, const hgeHeadless::Options& options)
     : headless_(headless), options_(options) {
-  std::string exeDir = paths::ExecutableDir();
-  dataDir_ = headless_ && !options_.dataDir.empty() ? options_.dataDir : paths::DataDirFor(exeDir);
+  const std::string exeDir = paths::ExecutableDir();
+  const std::string ownData = paths::DataDirFor(exeDir);
+  dataDir_ = headless_ && !options_.dataDir.empty() ? options_.dataDir : ownData;
   if (headless_ && !options_.writeDir.empty()) {
     writeDir_ = options_.writeDir;
   } else {
-    writeDir_ = exeDir;
-    fallbackWriteDir_ = paths::UserDataDir();
+    paths::WriteDirs dirs = paths::WriteDirsFor(exeDir, ownData, paths::UserDataDir());
+    writeDir_ = dirs.preferred;
+    fallbackWriteDir_ = dirs.fallback;
   }
   ini_.SetLog([this](const std::string& line) { log_.Write(line); });
   Random_Seed(0);
@@ -116,6 +118,8 @@ bool EngineImpl::System_Initiate() {
   }
   log_.Write("ZORVA engine started " + DateTime());
   log_.Write("Data directory: " + dataDir_);
+  if (writeDir_.empty() && fallbackWriteDir_.empty())
+    log_.Write("No directory to write to (no user data directory): the log and the table are kept in memory only");
   Random_Seed(0);
 
   if (headless_ && options_.initiateFails) {

@@ -1,7 +1,7 @@
 // MessageBoxA on Linux: the desktop's box through SDL where it opens, else a
 // box drawn in the game's window (or, without one, in a window of its own),
-// else, with no display at all, a line on stderr. Always logged, and
-// recorded instead of shown in headless mode.
+// else (no display at all, or the box's font cannot be read) a line on
+// stderr. Always logged, and recorded instead of shown in headless mode.
 #include <SDL.h>
 
 #include <cstdio>
@@ -41,6 +41,11 @@ void LogFallback(zorva::EngineImpl* engine, const char* where) {
   if (engine) engine->System_Log(std::string("The desktop's message box did not open (") + SDL_GetError() + "); " + where);
 }
 
+bool Drawn(zorva::EngineImpl* engine, bool shown, const std::string& why) {
+  if (!shown && engine) engine->System_Log("The drawn message box did not open: " + why);
+  return shown;
+}
+
 bool Show(zorva::EngineImpl* engine, const std::string& caption, const std::string& text) {
   const std::string c = Utf8FromLatin1(caption), t = Utf8FromLatin1(text);
   auto* game = engine ? dynamic_cast<zorva::SdlVideo*>(engine->Video()) : nullptr;
@@ -56,7 +61,8 @@ bool Show(zorva::EngineImpl* engine, const std::string& caption, const std::stri
       return true;
     }
     LogFallback(engine, "drawn in the game's window");
-    return zorva::RunDrawnBox(game->Window(), game->Renderer(), c, t);
+    std::string why;
+    return Drawn(engine, zorva::RunDrawnBox(game->Window(), game->Renderer(), c, t, &why), why);
   }
   // No game window (not yet, or no longer): a display of the box's own.
   const bool started = !SDL_WasInit(SDL_INIT_VIDEO);
@@ -71,7 +77,8 @@ bool Show(zorva::EngineImpl* engine, const std::string& caption, const std::stri
     shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c.c_str(), t.c_str(), nullptr) == 0;
     if (!shown) {
       LogFallback(engine, "drawn in a window of its own");
-      shown = zorva::RunDrawnBoxWindow(c, t);
+      std::string why;
+      shown = Drawn(engine, zorva::RunDrawnBoxWindow(c, t, &why), why);
     }
   }
   if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -85,7 +92,10 @@ int MessageBoxA(HWND, const char* text, const char* caption, unsigned type) {
   std::string c = caption ? caption : "";
   if (zorva::LogOrRecordMessageBox(c, t, type)) return 1;
   zorva::EngineImpl* engine = zorva::EngineImpl::Current();
-  if (!Show(engine, c, t)) std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
+  if (!Show(engine, c, t)) {
+    if (engine) engine->System_Log("No message box opened; the message went to stderr");
+    std::fprintf(stderr, "%s: %s\n", c.c_str(), t.c_str());
+  }
   // The box held the program up: that time is no frame's time step.
   if (engine) engine->RestartFrameClock();
   return 1;

@@ -1,5 +1,7 @@
 #include "paths.h"
 
+#include <vector>
+
 #include "platform.h"
 
 namespace zorva::paths {
@@ -29,6 +31,30 @@ std::string DirName(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string LexicallyNormal(const std::string& path) {
+  // A leading "//" (a Windows share) is kept; one or more than two slashes
+  // read as the root.
+  std::size_t slashes = 0;
+  while (slashes < path.size() && path[slashes] == '/') ++slashes;
+  const std::string root = slashes == 0 ? "" : slashes == 2 ? "//" : "/";
+  std::vector<std::string> parts;
+  for (std::size_t at = slashes; at < path.size();) {
+    std::size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(at, end - at);
+    at = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == ".." && !parts.empty() && parts.back() != "..") {
+      parts.pop_back();
+    } else if (part != ".." || root.empty()) {
+      parts.push_back(part);  // ".." above the root is the root
+    }
+  }
+  std::string out = root;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
+  return out.empty() ? "." : out;
+}
+
 // A data directory is one whose Info/ holds the resource script: a bare
 // Info/ made for the INI file beside an installed binary does not count.
 std::string DataDirFor(const std::string& exeDir) {
@@ -38,9 +64,14 @@ std::string DataDirFor(const std::string& exeDir) {
   // (/usr/games beside /usr/share/games/zorva).
   for (const char* installed : {"../share/zorva", "../share/games/zorva"}) {
     std::string dir = Join(exeDir, installed);
-    if (holdsData(dir)) return dir;
+    if (holdsData(dir)) return LexicallyNormal(dir);
   }
   return exeDir;
+}
+
+WriteDirs WriteDirsFor(const std::string& exeDir, const std::string& dataDir, const std::string& userDir) {
+  if (dataDir == exeDir) return {exeDir, userDir};
+  return {userDir, {}};
 }
 
 bool MakeDirs(const std::string& dir) {
@@ -57,6 +88,7 @@ std::string WritePath(const std::string& name, const std::string& preferredDir,
     MakeDirs(DirName(rel));
     return rel;
   }
+  if (preferredDir.empty()) return fallbackDir.empty() ? std::string() : WritePath(name, fallbackDir, {});
   std::string preferred = Join(preferredDir, rel);
   if (DirectoryWritable(DirName(preferred)) || fallbackDir.empty()) return preferred;
   std::string fallback = Join(fallbackDir, rel);

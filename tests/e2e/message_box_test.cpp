@@ -22,8 +22,8 @@ namespace {
 // "cursor": the core fonts the desktop's box needs are not there, so it
 // cannot open, as on a desktop without xfonts-base and zenity.
 const std::vector<std::string> kNoCoreFonts = {"-fp", "built-ins"};
-// The font the drawn box is built with.
-const std::string kBoxFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The font file the drawn box reads.
+const std::string kBoxFontFile = ZORVA_BOX_FONT;
 
 // Top-level windows of the server titled `name`, from xwininfo's tree.
 std::vector<std::string> WindowsNamed(XServer& x, const std::string& name) {
@@ -230,6 +230,41 @@ TEST(MessageBox, DrawnBoxClosedByEachKeyAndByAClick) {
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0);
   EXPECT_EQ(Count(Log(game), "Message box: ERROR: " + text), 5);
+}
+
+// Neither box can open: the X server lacks the core fonts and the drawn
+// box's font is hidden by an empty file system mounted over its folder in
+// the game's own mount namespace. The message reaches the player on stderr.
+TEST(MessageBox, OnStderrWhenTheDrawnBoxsFontCannotBeRead) {
+  const std::string fontDir = kBoxFontFile.substr(0, kBoxFontFile.rfind('/'));
+  if (!HaveTool("unshare") ||
+      e2e::Run({"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                "mount -t tmpfs none \"$0\" && ! test -e \"$1\"", fontDir, kBoxFontFile}).exitCode != 0) {
+    GTEST_SKIP() << "no private mount namespace can hide " << fontDir << " here";
+  }
+  GameOptions options;
+  options.captureAudio = false;
+  options.removeFiles = {"Info/fonts/kosmos.otf"};
+  options.wrapper = {"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                     "mount -t tmpfs none \"$0\" && exec \"$1\"", fontDir};
+  ASSERT_EQ(MissingToolsMessage(), "");
+  const std::string artifacts = ArtifactsDir("MessageBox.OnStderrWhenTheDrawnBoxsFontCannotBeRead");
+  XServer x;
+  ASSERT_EQ(x.Start(artifacts, 20, 29, kNoCoreFonts), "");
+  // The game ends once the message is out, maybe before its window could
+  // be seen: no waiting for the window.
+  Game game(x, artifacts, options);
+  ASSERT_EQ(game.Start(), "");
+  std::optional<int> code = game.WaitExit(20.0);
+  ASSERT_TRUE(code.has_value()) << "the game waits for an answer to a box nobody can see";
+  EXPECT_EQ(*code, 0);
+  EXPECT_EQ(Count(ReadFile(game.Artifacts() + "/game-output.txt"), "ERROR: Planet_Kosmos font not located"), 1)
+      << "the message is not on stderr";
+  const std::string log = Log(game);
+  EXPECT_EQ(Count(log, "Message box: ERROR: Planet_Kosmos font not located"), 1) << log;
+  EXPECT_EQ(Count(log, "The drawn message box did not open: the font file " + kBoxFontFile + " cannot be read"), 1)
+      << log;
+  EXPECT_EQ(Count(log, "No message box opened; the message went to stderr"), 1) << log;
 }
 
 // MessageBoxA called by this test process while no game window exists:

@@ -7,13 +7,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "backend/sdl/drawn_box.h"
-
-extern const unsigned char kBoxFont[];
-extern const std::size_t kBoxFont_size;
+#include "support/scratch_dir.h"
 
 namespace zorva {
 namespace {
@@ -29,7 +30,7 @@ class BoxFont : public Ttf {
  protected:
   void SetUp() override {
     Ttf::SetUp();
-    font = TTF_OpenFontRW(SDL_RWFromConstMem(kBoxFont, static_cast<int>(kBoxFont_size)), 1, 17);
+    font = TTF_OpenFont(BoxFontFile(), 17);
     ASSERT_NE(font, nullptr) << TTF_GetError();
   }
   void TearDown() override {
@@ -102,6 +103,39 @@ TEST_F(DrawnBoxLayout, NoRoomForTextGivesUp) {
   for (auto [w, h] : screens) {
     DrawnBox box("ERROR", "Planet_Kosmos font not located");
     EXPECT_FALSE(box.Layout(w, h)) << w << " x " << h;
+  }
+}
+
+// The box reads the font file it is given when it is laid out; one that
+// cannot be read or is no font gives no box (the caller falls back to
+// stderr), and says which file it was.
+TEST_F(DrawnBoxLayout, DrawnWithTheFontFileReadAtRunTime) {
+  zorva_testing::ScratchDir dir("zorva-box-font");
+  std::filesystem::copy_file(BoxFontFile(), dir / "copy.ttf");
+  std::ofstream(dir / "empty.ttf");
+  std::ofstream(dir / "text.ttf") << "This is a README, not a font.\n";
+  std::filesystem::create_directory(dir / "folder.ttf");
+  {
+    std::ofstream half(dir / "half.ttf", std::ios::binary);
+    std::ifstream whole(BoxFontFile(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    half << bytes.substr(0, 2048);
+  }
+  struct Case {
+    const char* file;
+    bool opens;
+  } cases[] = {{"copy.ttf", true}, {"missing.ttf", false}, {"empty.ttf", false},
+               {"text.ttf", false}, {"folder.ttf", false}, {"half.ttf", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    DrawnBox box("ERROR", "Planet_Kosmos font not located", dir / c.file);
+    EXPECT_EQ(box.Layout(800, 600), c.opens);
+    if (c.opens) {
+      EXPECT_EQ(box.FontSize(), 17);
+      EXPECT_EQ(box.Lines(), std::vector<std::string>{"Planet_Kosmos font not located"});
+    } else {
+      EXPECT_NE(box.Error().find(dir / c.file), std::string::npos) << box.Error();
+    }
   }
 }
 
@@ -290,7 +324,7 @@ TEST_F(DrawnBoxPicture, ShowsCaptionTextAndOkOnAPanel) {
   int left = 0, right = 0;
   EXPECT_GT(Bright(bar), 40) << "no caption";
   EXPECT_GT(Bright(area, 200, &left, &right), 150) << "no text";
-  TTF_Font* font = TTF_OpenFontRW(SDL_RWFromConstMem(kBoxFont, static_cast<int>(kBoxFont_size)), 1, box.FontSize());
+  TTF_Font* font = TTF_OpenFont(BoxFontFile(), box.FontSize());
   ASSERT_NE(font, nullptr);
   int w = 0, h = 0;
   TTF_SizeUTF8(font, text.c_str(), &w, &h);

@@ -158,7 +158,7 @@ TEST(Package, MenuEntryMetadataAndManualPageValidate) {
     EXPECT_TRUE(fs::is_regular_file(target)) << link << " points to " << target << ", which is not there";
   }
   std::string depends = e2e::Run({"dpkg-deb", "-f", DebPath(), "Depends"}).out;
-  for (const char* dep : {"fonts-ferrite-core", "fonts-beteckna", "libsdl2-2.0-0", "libopenal1"}) {
+  for (const char* dep : {"fonts-ferrite-core", "fonts-beteckna", "fonts-dejavu-core", "libsdl2-2.0-0", "libopenal1"}) {
     EXPECT_NE(depends.find(dep), std::string::npos) << "Depends lacks " << dep << ": " << depends;
   }
   std::error_code ec;
@@ -247,7 +247,7 @@ TEST(Package, InstalledGamePlaysAsAnOrdinaryUserAndRemovalLeavesNothing) {
 
   const std::string files = user.home + "/.local/share/zorva";
   std::string log = ReadFile(files + "/bootlog.log");
-  EXPECT_NE(log.find("Data directory: " + root + "/usr/games/../share/games/zorva"), std::string::npos)
+  EXPECT_NE(log.find("Data directory: " + root + "/usr/share/games/zorva\n"), std::string::npos)
       << "the log in ~/.local/share/zorva does not name the package's data:\n" << log;
   std::string ini = ReadFile(files + "/Info/Data.txt");
   EXPECT_EQ(IniValue(ini, "High_Scores_Names", "1"), "Tavorin") << "no table in ~/.local/share/zorva:\n" << ini;

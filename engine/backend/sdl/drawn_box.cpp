@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <utility>
 
-// The box's font, built into the program from a system font package.
-extern const unsigned char kBoxFont[];
-extern const std::size_t kBoxFont_size;
+#include "platform.h"
 
 namespace zorva {
+
+const char* BoxFontFile() { return ZORVA_BOX_FONT; }
 
 namespace {
 
@@ -22,6 +23,8 @@ constexpr int kFontSizes[] = {17, 14, 12};  // largest first; the last one cuts 
 // More text than the largest box can show at the smallest size; what lies
 // beyond is not laid out (the log keeps the whole text).
 constexpr std::size_t kMostShown = 10000;
+// Larger than any text font a font package ships.
+constexpr std::size_t kMostFontBytes = 64u << 20;
 const char* const kEllipsis = "\xE2\x80\xA6";
 
 constexpr SDL_Color kBackground{0, 0, 0, 255};
@@ -126,7 +129,8 @@ std::vector<std::string> WrapText(TTF_Font* font, const std::string& text, int w
   return lines;
 }
 
-DrawnBox::DrawnBox(std::string caption, std::string text) : caption_(std::move(caption)), text_(std::move(text)) {
+DrawnBox::DrawnBox(std::string caption, std::string text, std::string fontFile)
+    : caption_(std::move(caption)), text_(std::move(text)), fontFile_(std::move(fontFile)) {
   if (text_.size() > kMostShown) {
     std::size_t end = kMostShown;
     while (end > 0 && (static_cast<unsigned char>(text_[end]) & 0xC0) == 0x80) --end;
@@ -140,11 +144,21 @@ DrawnBox::~DrawnBox() {
   CloseFonts();
 }
 
+// The file is read once; each size opens the bytes in memory.
 bool DrawnBox::OpenFonts(int size) {
   CloseFonts();
-  font_ = TTF_OpenFontRW(SDL_RWFromConstMem(kBoxFont, static_cast<int>(kBoxFont_size)), 1, size);
-  bold_ = TTF_OpenFontRW(SDL_RWFromConstMem(kBoxFont, static_cast<int>(kBoxFont_size)), 1, size);
+  if (fontBytes_.empty()) {
+    if (!platform::ReadRegularFile(fontFile_, kMostFontBytes, &fontBytes_) || fontBytes_.empty()) {
+      fontBytes_.clear();
+      error_ = "the font file " + fontFile_ + " cannot be read";
+      return false;
+    }
+  }
+  const int n = static_cast<int>(fontBytes_.size());
+  font_ = TTF_OpenFontRW(SDL_RWFromConstMem(fontBytes_.data(), n), 1, size);
+  bold_ = TTF_OpenFontRW(SDL_RWFromConstMem(fontBytes_.data(), n), 1, size);
   if (!font_ || !bold_) {
+    error_ = fontFile_ + " is no font SDL_ttf opens (" + TTF_GetError() + ")";
     CloseFonts();
     return false;
   }
@@ -165,7 +179,10 @@ bool DrawnBox::Layout(int width, int height) {
   const int maxHeight = height - 2 * kScreenMargin;
   const int wrapWidth = maxWidth - 2 * kPad;
   // A screen too small for any text (the caller then falls back to stderr).
-  if (wrapWidth < 1 || maxHeight < 1) return false;
+  if (wrapWidth < 1 || maxHeight < 1) {
+    error_ = "no room for text on a " + std::to_string(width) + " x " + std::to_string(height) + " screen";
+    return false;
+  }
   int boxHeight = 0, titleHeight = 0, textWidth = 0;
   for (int size : kFontSizes) {
     if (!OpenFonts(size)) return false;
@@ -325,21 +342,35 @@ void RunUntilAnswered(DrawnBox& box, SDL_Window* window, SDL_Renderer* renderer)
 
 }  // namespace
 
-bool RunDrawnBox(SDL_Window* window, SDL_Renderer* renderer, const std::string& caption, const std::string& text) {
+bool RunDrawnBox(SDL_Window* window, SDL_Renderer* renderer, const std::string& caption, const std::string& text,
+                 std::string* why) {
   TtfUse ttf;
-  if (!ttf.ok || !window || !renderer) return false;
+  std::string ignored;
+  if (!why) why = &ignored;
+  if (!ttf.ok || !window || !renderer) {
+    *why = ttf.ok ? "no window to draw in" : std::string("SDL_ttf does not start (") + TTF_GetError() + ")";
+    return false;
+  }
   int w = 0, h = 0;
   SDL_RenderGetLogicalSize(renderer, &w, &h);
   if (w <= 0 || h <= 0) SDL_GetRendererOutputSize(renderer, &w, &h);
   DrawnBox box(caption, text);
-  if (!box.Layout(w, h)) return false;
+  if (!box.Layout(w, h)) {
+    *why = box.Error();
+    return false;
+  }
   RunUntilAnswered(box, window, renderer);
   return true;
 }
 
-bool RunDrawnBoxWindow(const std::string& caption, const std::string& text) {
+bool RunDrawnBoxWindow(const std::string& caption, const std::string& text, std::string* why) {
   TtfUse ttf;
-  if (!ttf.ok) return false;
+  std::string ignored;
+  if (!why) why = &ignored;
+  if (!ttf.ok) {
+    *why = std::string("SDL_ttf does not start (") + TTF_GetError() + ")";
+    return false;
+  }
   // Declared before the box, so the box's textures go before their renderer.
   struct OwnWindow {
     SDL_Window* window = nullptr;
@@ -350,12 +381,18 @@ bool RunDrawnBoxWindow(const std::string& caption, const std::string& text) {
     }
   } own;
   DrawnBox box(caption, text);
-  if (!box.Layout(800, 600)) return false;
+  if (!box.Layout(800, 600)) {
+    *why = box.Error();
+    return false;
+  }
   box.MoveTo(0, 0);
   own.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, box.Box().w,
                                 box.Box().h, 0);
   if (own.window) own.renderer = SDL_CreateRenderer(own.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!own.renderer) return false;
+  if (!own.renderer) {
+    *why = std::string("no window for the box (") + SDL_GetError() + ")";
+    return false;
+  }
   RunUntilAnswered(box, own.window, own.renderer);
   // Closing the program's only window makes SDL ask the program to quit;
   // that answered the box and asks nothing more.

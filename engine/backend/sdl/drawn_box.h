@@ -2,8 +2,8 @@
 // to fit, and an OK button, closed by Enter, keypad Enter, Space, Escape or
 // a click on OK. It stands in for the desktop's box when that cannot open,
 // either in the game's window or in a small window of its own. Its text is
-// drawn with a font built into the program, so it reads even when the
-// game's own data is what is missing.
+// drawn with a system font file read when the box opens, kept apart from
+// the game's data, so it reads even when that data is what is missing.
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +13,10 @@
 #include <vector>
 
 namespace zorva {
+
+// The font file boxes are drawn with (ZORVA_BOX_FONT at build time:
+// fonts-dejavu-core's DejaVu Sans).
+const char* BoxFontFile();
 
 // Lines of UTF-8 text no wider than `width` pixels in `font`: the text's
 // own line breaks are kept, lines break between words, and a word wider
@@ -28,8 +32,8 @@ class DrawnBox {
     HandOn,  // belongs to the rest of the program: given back once the box is closed
   };
 
-  // caption and text are UTF-8.
-  DrawnBox(std::string caption, std::string text);
+  // caption and text are UTF-8; fontFile is read by the first Layout.
+  DrawnBox(std::string caption, std::string text, std::string fontFile = BoxFontFile());
   ~DrawnBox();
   DrawnBox(const DrawnBox&) = delete;
   DrawnBox& operator=(const DrawnBox&) = delete;
@@ -37,8 +41,9 @@ class DrawnBox {
   // Lays the box out centred on a screen of width x height, as large as the
   // text needs and never larger than the screen allows: a smaller font
   // first, then the text cut with an ellipsis. False when the font cannot
-  // be opened.
+  // be read or opened, or the screen has no room for text; Error() says why.
   bool Layout(int width, int height);
+  const std::string& Error() const { return error_; }
   // Moves the laid-out box so its top left corner is at (x, y).
   void MoveTo(int x, int y);
 
@@ -65,6 +70,7 @@ class DrawnBox {
                SDL_Color colour);
 
   std::string caption_, text_;
+  std::string fontFile_, fontBytes_, error_;
   TTF_Font* font_ = nullptr;
   TTF_Font* bold_ = nullptr;
   int fontSize_ = 0;
@@ -88,12 +94,13 @@ class DrawnBox {
 // Shows the box in an existing window through its renderer (a logical
 // size set on it is kept) until the box is closed. Events meant for the
 // rest of the program are put back on SDL's queue afterwards. False when the
-// box could not be drawn.
-bool RunDrawnBox(SDL_Window* window, SDL_Renderer* renderer, const std::string& caption, const std::string& text);
+// box could not be drawn; then *why (when given) says why.
+bool RunDrawnBox(SDL_Window* window, SDL_Renderer* renderer, const std::string& caption, const std::string& text,
+                 std::string* why = nullptr);
 
 // Opens a window of the box's size, titled with the caption, and shows the
-// box in it. SDL's video must be running. False when no window could be
-// opened.
-bool RunDrawnBoxWindow(const std::string& caption, const std::string& text);
+// box in it. SDL's video must be running. False when no box could be drawn
+// or no window opened; then *why (when given) says why.
+bool RunDrawnBoxWindow(const std::string& caption, const std::string& text, std::string* why = nullptr);
 
 }  // namespace zorva
