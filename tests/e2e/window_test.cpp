@@ -172,8 +172,12 @@ TEST(Window, MadeOnceForItsRenderer) {
       if (w >= 800 && h >= 600) ++big;
     }
     EXPECT_EQ(big, 1) << "top-level windows made:" << sizes;
+    // And it shows the game: the splash's title in an 800 x 600 picture.
     Image shot;
-    ASSERT_TRUE(game.Shot("first-frame", &shot));
+    auto drawn = [](const Image& i) {
+      return i.Count({0, 0, i.Width(), i.Height()}, [](Rgb p) { return !IsBlack(p); }) > 2000;
+    };
+    EXPECT_TRUE(WaitForShot(game, "splash", &shot, drawn, 8.0)) << "nothing drawn in the window";
     EXPECT_EQ(shot.Width(), 800);
     EXPECT_EQ(shot.Height(), 600);
   }
