@@ -1,9 +1,13 @@
-// The game's window on the desktop: F1 to full screen and back, and the
-// keyboard focus taken away and given back in the middle of a rally.
+// The game's window on the desktop: made once for the renderer that draws
+// it, F1 to full screen and back, and the keyboard focus taken away and
+// given back in the middle of a rally.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <sstream>
+#include <vector>
 
 #include "e2e_steps.h"
 #include "e2e_support.h"
@@ -68,6 +72,115 @@ void ExpectScaledMatchScreen(const Image& shot) {
   EXPECT_EQ(shot.Count({0, 0, shot.Width(), int(top + 20 * scale)}, notBlack), 0);
   EXPECT_EQ(shot.Count({0, int(top + 44 * scale), shot.Width(), bandTop}, notBlack), 0);
   EXPECT_EQ(shot.Count({0, bandBottom, shot.Width(), shot.Height()}, notBlack), 0);
+}
+
+// Watches an X server's root window with xev from before the game starts:
+// the top-level windows made on it, and their sizes.
+class RootWatch {
+ public:
+  // Empty once xev reports what happens on the root, else why not.
+  std::string Start(XServer& x, const std::string& artifacts) {
+    log_ = artifacts + "/xev.txt";
+    xev_ = Process::Start({"xev", "-root", "-event", "substructure", "-event", "property"}, {{"DISPLAY", x.Display()}},
+                          log_);
+    if (!xev_.Started()) return "xev could not be started";
+    // xev listens once a root property set after its start reaches it.
+    const double end = NowSeconds() + 10.0;
+    while (NowSeconds() < end && xev_.Running()) {
+      x.Client({"xprop", "-root", "-f", "ZORVA_PROBE", "8s", "-set", "ZORVA_PROBE", "1"});
+      if (ReadFile(log_).find("(ZORVA_PROBE)") != std::string::npos) return {};
+      SleepSeconds(0.1);
+    }
+    return "xev reported nothing from the root window; see " + log_;
+  }
+
+  // Width and height of each top-level window made so far.
+  std::vector<std::pair<int, int>> Created() const {
+    std::vector<std::pair<int, int>> sizes;
+    const std::string text = ReadFile(log_);
+    for (std::size_t at = text.find("CreateNotify event"); at != std::string::npos;
+         at = text.find("CreateNotify event", at + 1)) {
+      const std::size_t size = text.find("width ", at);
+      int w = 0, h = 0;
+      if (size != std::string::npos && std::sscanf(text.c_str() + size, "width %d, height %d", &w, &h) == 2)
+        sizes.emplace_back(w, h);
+    }
+    return sizes;
+  }
+
+ private:
+  std::string log_;
+  Process xev_;
+};
+
+// The value after "renderer: " in the engine's log, up to its comma.
+std::string LoggedRenderer(const std::string& log) {
+  const std::size_t at = log.find(", renderer: ");
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + 12;
+  return log.substr(from, log.find(',', from) - from);
+}
+
+// SDL destroys a window made without OpenGL and makes it again when an
+// OpenGL renderer is put on it: a flicker, and under Wine a wait of
+// seconds before the first frame. The game's window (800 x 600, and under
+// Wine its frame around that) is made once, whichever renderer draws it.
+TEST(Window, MadeOnceForItsRenderer) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+    const char* renderer;  // the renderer the log must name; empty: any
+  };
+  const std::vector<Case> cases = {
+      {"default", {{"SDL_RENDER_DRIVER", ""}}, ""},
+      {"opengl", {{"SDL_RENDER_DRIVER", "opengl"}}, "opengl"},
+      {"software", {{"SDL_RENDER_DRIVER", "software"}}, "software"},
+      // No OpenGL library to load: a plain window for the software renderer.
+      {"no-gl", {{"SDL_RENDER_DRIVER", ""}, {"SDL_OPENGL_LIBRARY", "/nonexistent/libGL.so.1"}}, "software"},
+  };
+  ASSERT_TRUE(MissingToolsMessage().empty()) << MissingToolsMessage();
+  ASSERT_TRUE(HaveTool("xev") && HaveTool("xprop")) << "xev and xprop (x11-utils) are needed";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string artifacts = ArtifactsDir(std::string("Window.MadeOnceForItsRenderer/") + c.name);
+    GameOptions options;
+    options.captureAudio = false;
+    options.env = c.env;
+    const bool windows = !options.windowsGame.empty();
+    XServer x;
+    ASSERT_EQ(x.Start(artifacts, windows ? 70 : 20, windows ? 79 : 29), "");
+    RootWatch watch;
+    ASSERT_EQ(watch.Start(x, artifacts), "");
+    Game game(x, artifacts, options);
+    ASSERT_EQ(game.Start(), "");
+    ASSERT_FALSE(game.WaitForWindow().empty()) << "no window; see " << artifacts << "/game-output.txt";
+    // The window is final once a frame has been shown in it.
+    std::string log;
+    const double end = NowSeconds() + 15.0;
+    while (NowSeconds() < end && log.find("First frame presented") == std::string::npos) {
+      SleepSeconds(0.1);
+      log = ReadFile(game.Dir() + "/bootlog.log");
+    }
+    ASSERT_NE(log.find("First frame presented"), std::string::npos) << log;
+    if (*c.renderer) {
+      EXPECT_EQ(LoggedRenderer(log), c.renderer) << log;
+    }
+    int big = 0;
+    std::string sizes;
+    for (const auto& [w, h] : watch.Created()) {
+      sizes += " " + std::to_string(w) + "x" + std::to_string(h);
+      if (w >= 800 && h >= 600) ++big;
+    }
+    EXPECT_EQ(big, 1) << "top-level windows made:" << sizes;
+    // And it shows the game: the splash's title in an 800 x 600 picture.
+    Image shot;
+    auto drawn = [](const Image& i) {
+      return i.Count({0, 0, i.Width(), i.Height()}, [](Rgb p) { return !IsBlack(p); }) > 2000;
+    };
+    EXPECT_TRUE(WaitForShot(game, "splash", &shot, drawn, 8.0)) << "nothing drawn in the window";
+    EXPECT_EQ(shot.Width(), 800);
+    EXPECT_EQ(shot.Height(), 600);
+  }
 }
 
 TEST(Window, F1ToFullScreenAndBack) {

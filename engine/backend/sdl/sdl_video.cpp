@@ -22,6 +22,20 @@ int FindRenderDriver(const char* name) {
   return -1;
 }
 
+// The renderers that draw through an OpenGL context, which needs a window
+// made for it.
+bool DrawsWithGl(const std::string& renderer) {
+  for (const char* name : {"opengl", "opengles2", "opengles"})
+    if (SDL_strcasecmp(renderer.c_str(), name) == 0) return true;
+  return false;
+}
+
+std::string RenderDriverName(int index) {
+  SDL_RendererInfo info;
+  if (index >= 0 && SDL_GetRenderDriverInfo(index, &info) == 0 && info.name) return info.name;
+  return "";
+}
+
 int ModFlags(Uint16 mod) {
   int f = 0;
   if (mod & KMOD_SHIFT) f |= HGEINP_SHIFT;
@@ -98,8 +112,22 @@ bool SdlVideo::Open(const VideoSettings& settings, std::string* error) {
   }
   Uint32 windowFlags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
   if (!settings.windowed) windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
-                             settings.height, windowFlags);
+  // The window is made once, for the renderer that will draw it: an OpenGL
+  // renderer given a window made without OpenGL has SDL destroy the window
+  // and make it again (a flicker; under Wine a wait of seconds).
+  const bool gl = DrawsWithGl(wanted && *wanted ? std::string(wanted) : RenderDriverName(index));
+  auto makeWindow = [&](Uint32 extra) {
+    return SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
+                            settings.height, windowFlags | extra);
+  };
+  window_ = makeWindow(gl ? SDL_WINDOW_OPENGL : 0);
+  if (!window_ && gl) {
+    // No OpenGL here (no library, no visual): a plain window drawn by the
+    // software renderer.
+    if (log_) log_(std::string("No OpenGL window (") + SDL_GetError() + "); using the software renderer");
+    index = FindRenderDriver("software");
+    window_ = makeWindow(0);
+  }
   if (!window_) {
     *error = std::string("the window could not be created: ") + SDL_GetError();
     Close();
