@@ -37,7 +37,13 @@ class TableOnEngine {
   // then stored inside one frame of the engine. Gives the table the match
   // holds afterwards.
   Table Confirm(const std::string& handle, std::int32_t points) {
-    pending = {Load(), -1, handle, engine};
+    StartMatch();
+    return EndMatch(handle, points);
+  }
+  // The same in two steps, with time between them.
+  void StartMatch() { pending = {Load(), -1, {}, engine}; }
+  Table EndMatch(const std::string& handle, std::int32_t points) {
+    pending.handle = handle;
     if (RankPoints(points, pending.table.points, pending.slot)) {
       engine->System_SetState(HGE_FRAMEFUNC, &SaveInFrame);
       hgeHeadless::StepFrame();
