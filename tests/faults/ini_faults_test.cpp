@@ -69,5 +69,19 @@ TEST(IniFaults, DirectoryInPlaceOfTheFileIsLoggedAndTheRunGoesOn) {
   }
 }
 
+// The table as a Windows editor saves it: a byte-order mark, CRLF lines and
+// the names in UTF-8. The whole program lists the names as typed.
+TEST(IniFaults, ATableSavedByATextEditorIsListedAsTyped) {
+  ScratchDir dir;
+  WriteFile(dir / "Info/Data.txt",
+            "\xEF\xBB\xBF[High_Scores_Names]\r\n1=Zo\xC3\xAB\r\n2=Ren\xC3\xA9" "e\r\n3=Bj\xC3\xB6rn\r\n\r\n"
+            "[High_Scores_Points]\r\n1=9000\r\n2=800\r\n3=70\r\n");
+  const GameRun run = RunGame(ZORVA_BUILD_DIR, dir.path(), 400, VisitScoresThenPlay());
+  ASSERT_TRUE(run.scoresSeen) << run.LogText();
+  const Table shown = {{"Zo\xEB", "Ren\xE9" "e", "Bj\xF6rn"}, {9000, 800, 70}};
+  EXPECT_EQ(run.scoresShown, shown);
+  EXPECT_FALSE(run.Logged("unreadable")) << run.LogText();
+}
+
 }  // namespace
 }  // namespace faults
