@@ -7,7 +7,10 @@
 
 #ifdef _WIN32
 #include <process.h>
-#include <stdlib.h>
+// kernel32's, declared here: <windows.h> would clash with the engine's own
+// Windows names in the tests.
+extern "C" __declspec(dllimport) unsigned long __stdcall GetModuleFileNameA(void* module, char* name,
+                                                                          unsigned long size);
 #else
 #include <spawn.h>
 #include <sys/wait.h>
@@ -24,8 +27,9 @@ class ChildTest {
     const std::string filter = "--gtest_filter=" + test;
     const char* disabled = "--gtest_also_run_disabled_tests";
 #ifdef _WIN32
-    char* self = nullptr;
-    if (_get_pgmptr(&self) != 0 || self == nullptr) return;
+    char self[32768];
+    const unsigned long n = GetModuleFileNameA(nullptr, self, sizeof self);
+    if (n == 0 || n >= sizeof self) return;
     const std::string quoted = std::string("\"") + self + "\"";  // the child's command line is joined with spaces
     const char* argv[] = {quoted.c_str(), filter.c_str(), disabled, nullptr};
     handle_ = _spawnv(_P_NOWAIT, self, argv);
