@@ -39,7 +39,7 @@ add_custom_command(
 # and the DLL: what the game and the test programs need to run.
 add_custom_target(zorva_assets ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZORVA_HOST_BUILD}/Info ${ZORVA_INFO_DIR}
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_INFO_DIR}/Data.txt
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_INFO_DIR}/Data.txt ${ZORVA_INFO_DIR}/Data.txt.lock
   DEPENDS ${CMAKE_BINARY_DIR}/OpenAL32.dll
   COMMENT "Copying Info/ from the native build")
 
@@ -84,7 +84,7 @@ add_custom_target(zorva_zip ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZORVA_STAGE}/ZORVA
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zorva> ${CMAKE_BINARY_DIR}/OpenAL32.dll ${ZORVA_STAGE}/ZORVA/
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZORVA_INFO_DIR} ${ZORVA_STAGE}/ZORVA/Info
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_STAGE}/ZORVA/Info/Data.txt
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_STAGE}/ZORVA/Info/Data.txt ${ZORVA_STAGE}/ZORVA/Info/Data.txt.lock
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${ZORVA_STAGE}/ZORVA/LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt ${ZORVA_STAGE}/ZORVA/README.txt
   COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_ZIP}

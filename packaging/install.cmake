@@ -18,8 +18,10 @@ endif()
 set(ZORVA_APP_ID invalid.zorva.zorva)
 
 install(TARGETS zorva RUNTIME DESTINATION ${zorva_bin_dir})
-# A table left in the build's Info/ by a local run is never shipped.
-install(DIRECTORY ${ZORVA_INFO_DIR}/ DESTINATION ${zorva_data_dir}/Info PATTERN "Data.txt" EXCLUDE)
+# A table (and its lock file) left in the build's Info/ by a local run is
+# never shipped.
+install(DIRECTORY ${ZORVA_INFO_DIR}/ DESTINATION ${zorva_data_dir}/Info PATTERN "Data.txt" EXCLUDE
+        PATTERN "Data.txt.lock" EXCLUDE)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(${CMAKE_SOURCE_DIR}/tools/icon.cmake)

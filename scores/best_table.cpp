@@ -33,19 +33,32 @@ bool RankPoints(std::int32_t points, std::int32_t (&bestPoints)[3], int& highSco
 }
 
 void SaveBestTable(HGE* engine, const std::string& handle, std::string (&bestNames)[3],
-                   const std::int32_t (&bestPoints)[3], int highScoreSlot) {
+                   std::int32_t (&bestPoints)[3], int& highScoreSlot) {
   // Without a ranked row there is no place for the handle; the stored table
   // is left as it is.
   if (highScoreSlot < 0 || highScoreSlot > 2) {
     return;
   }
-  for (int j = 2; j > highScoreSlot; --j) {
-    bestNames[j] = bestNames[j - 1];
+  const std::int32_t points = bestPoints[highScoreSlot];
+  std::string names[3];
+  std::int32_t stored[3];
+  LoadBestTable(engine, names, stored);
+  int slot = -1;
+  const bool ranked = RankPoints(points, stored, slot);
+  if (ranked) {
+    for (int j = 2; j > slot; --j) {
+      names[j] = names[j - 1];
+    }
+    names[slot] = handle;
+    for (int row = 1; row <= 3; ++row) {
+      const std::string key = RowKey(row);
+      engine->Ini_SetString(kBestNamesSection, key.c_str(), names[row - 1].c_str());
+      engine->Ini_SetInt(kBestPointsSection, key.c_str(), stored[row - 1]);
+    }
   }
-  bestNames[highScoreSlot] = handle;
-  for (int row = 1; row <= 3; ++row) {
-    const std::string key = RowKey(row);
-    engine->Ini_SetString(kBestNamesSection, key.c_str(), bestNames[row - 1].c_str());
-    engine->Ini_SetInt(kBestPointsSection, key.c_str(), bestPoints[row - 1]);
+  for (int i = 0; i < 3; ++i) {
+    bestNames[i] = names[i];
+    bestPoints[i] = stored[i];
   }
+  highScoreSlot = slot;
 }

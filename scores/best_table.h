@@ -18,7 +18,14 @@ void LoadBestTable(HGE* engine, std::string (&bestNames)[3], std::int32_t (&best
 // returns false and changes nothing. Names are not touched.
 bool RankPoints(std::int32_t points, std::int32_t (&bestPoints)[3], int& highScoreSlot);
 
-// Shifts the names below highScoreSlot down, puts the handle at
-// highScoreSlot and writes all three rows.
+// Stores the points ranked at highScoreSlot with the handle. They are ranked
+// again against the table now in the file, which another copy of the game
+// may have changed since this one loaded it; unchanged, that gives the same
+// rows as the loaded table. The names below the new slot shift down, the
+// handle goes into it and all three rows are written; the copy in memory
+// becomes the stored table, and highScoreSlot its new row (-1 and nothing
+// written when better scores stored meanwhile left no room). Call it
+// inside the engine's frame: the engine holds the file's lock from the
+// read to the write.
 void SaveBestTable(HGE* engine, const std::string& handle, std::string (&bestNames)[3],
-                   const std::int32_t (&bestPoints)[3], int highScoreSlot);
+                   std::int32_t (&bestPoints)[3], int& highScoreSlot);

@@ -21,7 +21,11 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-std::string Quote(const std::string& s) {
+// Control bytes that make a line unreadable: all but the tab, a blank.
+bool IsRawControl(char c) { return IsControl(c) && c != '\t'; }
+
+// Quoted with escapes; escapeHigh: bytes from 0x80 up as \xHH too.
+std::string Quote(const std::string& s, bool escapeHigh = false) {
   static const char* hex = "0123456789ABCDEF";
   std::string out = "\"";
   for (char c : s) {
@@ -32,7 +36,7 @@ std::string Quote(const std::string& s) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (IsControl(c)) {
+        if (IsControl(c) || (escapeHigh && static_cast<unsigned char>(c) >= 0x80)) {
           unsigned char u = static_cast<unsigned char>(c);
           out += "\\x";
           out += hex[u >> 4];
@@ -105,8 +109,35 @@ bool OnlyBlanksFrom(const std::string& line, std::size_t pos) {
 IniStore::IniStore(std::string path, std::string readFallback, LogFn log)
     : path_(std::move(path)), readFallback_(std::move(readFallback)), log_(std::move(log)) {}
 
+IniStore::Locked::Locked(IniStore* store) : store_(store) { store_->AcquireLock(); }
+
+IniStore::Locked::~Locked() {
+  if (store_->batchDepth_ == 0) store_->ReleaseLock();
+}
+
+void IniStore::AcquireLock() {
+  if (lockTried_) return;
+  lockTried_ = true;
+  if (!locking_ || path_.empty()) return;
+  paths::MakeDirs(paths::DirName(path_));
+  using Result = platform::FileLock::Result;
+  if (lock_.Lock(path_ + ".lock", kLockWaitMs) == Result::Busy && log_) {
+    log_("INI file " + path_ + ": its lock was held elsewhere for " + std::to_string(kLockWaitMs / 1000) +
+         " s; going on without it");
+  }
+}
+
+void IniStore::ReleaseLock() {
+  lock_.Unlock();
+  lockTried_ = false;
+}
+
 void IniStore::SetPath(std::string path, std::string readFallback) {
-  if (batchDepth_ > 0 && dirty_) Flush();  // a batch's values belong to the old file
+  if (batchDepth_ > 0 && dirty_) {
+    Locked hold(this);
+    Flush();  // a batch's values belong to the old file
+  }
+  ReleaseLock();
   path_ = std::move(path);
   readFallback_ = std::move(readFallback);
   sections_.clear();
@@ -114,7 +145,31 @@ void IniStore::SetPath(std::string path, std::string readFallback) {
   dirty_ = false;
 }
 
+bool IniStore::Latin1FromUtf8(const std::string& bytes, std::string* out) {
+  std::string text;
+  bool beyondAscii = false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      text += static_cast<char>(b);
+      continue;
+    }
+    // U+0080..U+00FF are the two-byte forms C2 80 .. C3 BF; any other byte
+    // from 0x80 up is invalid UTF-8 or a character beyond Latin-1.
+    unsigned char next = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+    if ((b != 0xC2 && b != 0xC3) || (next & 0xC0) != 0x80) return false;
+    text += static_cast<char>(((b & 0x03) << 6) | (next & 0x3F));
+    beyondAscii = true;
+    ++i;
+  }
+  if (!beyondAscii) return false;
+  *out = std::move(text);
+  return true;
+}
+
 std::string IniStore::EncodeValue(const std::string& value) {
+  std::string unused;
+  if (Latin1FromUtf8(value, &unused)) return Quote(value, true);  // else it would read as other text
   bool quote = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || value.front() == '"');
   for (char c : value) quote = quote || IsControl(c);
   return quote ? Quote(value) : value;
@@ -150,25 +205,44 @@ void IniStore::Refresh() {
   if (dirty_) return;  // memory holds newer values than the file
   Stamp now = platform::StampOf(path_);
   if (loaded_ && now == stamp_) return;
-  std::string text;
-  if (now.exists) {
-    // A file that cannot be read now keeps the values already read, and is
-    // tried again next time, rather than reading as empty.
-    if (!platform::ReadRegularFile(path_, kMaxFile, &text) && loaded_) return;
-  } else if (!readFallback_.empty()) {
-    platform::ReadRegularFile(readFallback_, kMaxFile, &text);
+  std::string text, why;
+  const std::string& file = now.exists || readFallback_.empty() ? path_ : readFallback_;
+  Stamp read = now.exists ? now : platform::StampOf(file);
+  if (!read.exists) {
+    // Nothing stored yet: empty.
+  } else if (!read.regular) {
+    why = "not a regular file";
+  } else if (read.size > static_cast<std::int64_t>(kMaxFile)) {
+    why = "larger than " + std::to_string(kMaxFile >> 20) + " MiB";
+  } else if (!platform::ReadRegularFile(file, kMaxFile + 1, &text)) {
+    why = "a read failed";
+    if (loaded_) {
+      // Keeps the values already read, and is tried again next time,
+      // rather than reading as empty.
+      Report("read:" + why, "INI file " + file + " is unreadable (" + why + "); the values read before are kept");
+      return;
+    }
+    text.clear();
+  } else if (text.size() > kMaxFile) {
+    why = "larger than " + std::to_string(kMaxFile >> 20) + " MiB";  // it grew since its size was taken
+    text.clear();
   }
   stamp_ = now;
   loaded_ = true;
-  Parse(text);
+  if (why.empty() && !Parse(text)) why = "no line could be read";
+  if (!why.empty()) {
+    sections_.clear();
+    Report("read:" + why, "INI file " + file + " is unreadable (" + why + ")");
+  }
 }
 
-void IniStore::Parse(const std::string& text) {
+bool IniStore::Parse(const std::string& text) {
   sections_.clear();
   sections_.push_back({"", {}});
   Section* current = &sections_[0];
   bool inBadSection = false;
-  std::size_t start = 0;
+  int lines = 0, parsed = 0;
+  std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a byte-order mark
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
@@ -176,6 +250,7 @@ void IniStore::Parse(const std::string& text) {
     std::size_t next = end + 1;
     if (length > kMaxLine) {
       start = next;
+      ++lines;
       continue;
     }
     std::string line = text.substr(start, length);
@@ -183,7 +258,15 @@ void IniStore::Parse(const std::string& text) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::size_t p = 0;
     while (p < line.size() && IsBlank(line[p])) ++p;
-    if (p >= line.size() || line[p] == ';' || line[p] == '#') continue;
+    if (p >= line.size()) continue;
+    ++lines;
+    bool raw = false;
+    for (char c : line) raw = raw || IsRawControl(c);
+    if (raw) continue;
+    if (line[p] == ';' || line[p] == '#') {
+      ++parsed;
+      continue;
+    }
 
     if (line[p] == '[') {
       std::string name;
@@ -200,6 +283,7 @@ void IniStore::Parse(const std::string& text) {
       }
       inBadSection = !ok;
       if (!ok) continue;
+      ++parsed;
       current = nullptr;
       for (Section& s : sections_) {
         if (s.name == name) current = &s;
@@ -226,16 +310,24 @@ void IniStore::Parse(const std::string& text) {
     }
     ++q;  // past '='
     while (q < line.size() && IsBlank(line[q])) ++q;
+    // The value's text as stored, read as Latin-1 when it is UTF-8 of
+    // Latin-1 characters. Escapes are ASCII, so a quoted value is converted
+    // before they are resolved and the bytes they give stay as they are.
+    std::string source = line.substr(q), latin1;
+    if (Latin1FromUtf8(source, &latin1)) source = std::move(latin1);
     std::string value;
-    if (q < line.size() && line[q] == '"') {
-      if (!Unquote(line, &q, &value) || !OnlyBlanksFrom(line, q)) continue;
+    if (!source.empty() && source[0] == '"') {
+      std::size_t v = 0;
+      if (!Unquote(source, &v, &value) || !OnlyBlanksFrom(source, v)) continue;
     } else {
-      value = Trim(line.substr(q));
+      value = Trim(source);
     }
+    ++parsed;
     bool seen = false;
     for (const Entry& e : current->entries) seen = seen || e.key == key;
     if (!seen) current->entries.push_back({std::move(key), std::move(value)});  // first one wins
   }
+  return lines == 0 || parsed > 0;
 }
 
 std::string IniStore::Serialize() const {
@@ -273,18 +365,21 @@ const std::string* IniStore::Find(const std::string& section, const std::string&
 }
 
 bool IniStore::Has(const std::string& section, const std::string& key) {
+  Locked hold(this);
   Refresh();
   return Find(section, key) != nullptr;
 }
 
 std::string IniStore::GetString(const std::string& section, const std::string& key,
                                 const std::string& def) {
+  Locked hold(this);
   Refresh();
   const std::string* v = Find(section, key);
   return v ? *v : def;
 }
 
 int IniStore::GetInt(const std::string& section, const std::string& key, int def) {
+  Locked hold(this);
   Refresh();
   const std::string* v = Find(section, key);
   int out = def;
@@ -297,6 +392,7 @@ bool IniStore::SetInt(const std::string& section, const std::string& key, int va
 }
 
 bool IniStore::SetString(const std::string& section, const std::string& key, const std::string& value) {
+  Locked hold(this);
   Refresh();
   Section* target = nullptr;
   for (Section& s : sections_) {
@@ -321,8 +417,14 @@ bool IniStore::SetString(const std::string& section, const std::string& key, con
 
 bool IniStore::EndBatch() {
   if (batchDepth_ > 0) --batchDepth_;
-  if (batchDepth_ > 0 || !dirty_) return true;
-  return Flush();
+  if (batchDepth_ > 0) return true;
+  bool ok = true;
+  if (dirty_) {
+    AcquireLock();  // held already when the batch read or set anything
+    ok = Flush();
+  }
+  ReleaseLock();
+  return ok;
 }
 
 bool IniStore::Flush() {
@@ -333,9 +435,13 @@ bool IniStore::Flush() {
   return true;
 }
 
+void IniStore::Report(const std::string& key, const std::string& line) {
+  if (!reported_.insert(key).second) return;  // each cause once
+  if (log_) log_(line);
+}
+
 void IniStore::Fail(const std::string& cause) {
-  if (!reported_.insert(cause).second) return;  // each cause once
-  if (log_) log_("INI file " + path_ + " not written (" + cause + "); the old file is kept");
+  Report(cause, "INI file " + path_ + " not written (" + cause + "); the old file is kept");
 }
 
 bool IniStore::WriteFile(const std::string& text) {

@@ -32,6 +32,32 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::string* ou
 // that failed and why ("write: No space left on device").
 std::string ReplaceFileContents(const std::string& path, const std::string& text);
 
+// An exclusive lock on a lock file, respected by other processes and by
+// other FileLock objects of this one (flock on POSIX, LockFileEx on
+// Windows). The lock file is made when missing and never removed: removing
+// it while another process waits on it would let two processes both hold a
+// lock, each on its own file. The system drops the lock of a process that
+// dies.
+class FileLock {
+ public:
+  enum class Result { Locked, Busy, Unavailable };
+  FileLock() = default;
+  ~FileLock() { Unlock(); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // Waits up to timeoutMs for the lock on path. Busy: another holder kept
+  // it all that time; Unavailable: the lock file cannot be opened (why
+  // says so). Only Locked holds anything.
+  Result Lock(const std::string& path, int timeoutMs, std::string* why = nullptr);
+  void Unlock();
+  bool Held() const { return handle_ != kNone; }
+
+ private:
+  static constexpr std::intptr_t kNone = -1;
+  std::intptr_t handle_ = kNone;  // a file descriptor or a HANDLE
+};
+
 // Milliseconds since the system started this process; -1 when unknown.
 long MillisecondsSinceExec();
 

@@ -1,15 +1,19 @@
 // The engine's system calls on Linux and other POSIX systems.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "paths.h"
@@ -82,7 +86,7 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::string* ou
   char buf[16384];
   bool failed = false;
   while (out->size() < limit) {
-    ssize_t n = read(fd, buf, sizeof buf);
+    ssize_t n = read(fd, buf, std::min(sizeof buf, limit - out->size()));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failed = n < 0;
@@ -91,7 +95,6 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::string* ou
     out->append(buf, static_cast<std::size_t>(n));
   }
   close(fd);
-  if (out->size() > limit) out->resize(limit);
   return !failed;
 }
 
@@ -129,6 +132,39 @@ std::string ReplaceFileContents(const std::string& path, const std::string& text
     close(dfd);
   }
   return {};
+}
+
+FileLock::Result FileLock::Lock(const std::string& path, int timeoutMs, std::string* why) {
+  Unlock();
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (why) *why = std::string("open ") + path + ": " + std::strerror(errno);
+    return Result::Unavailable;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      if (why) *why = std::string("flock ") + path + ": " + std::strerror(errno);
+      close(fd);
+      return Result::Unavailable;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      close(fd);
+      return Result::Busy;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  handle_ = fd;
+  return Result::Locked;
+}
+
+void FileLock::Unlock() {
+  if (handle_ == kNone) return;
+  int fd = static_cast<int>(handle_);
+  flock(fd, LOCK_UN);
+  close(fd);
+  handle_ = kNone;
 }
 
 // From /proc/self/stat: the kernel's start of this process (exec, before the

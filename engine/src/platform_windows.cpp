@@ -142,7 +142,8 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::string* ou
   DWORD n = 0;
   bool failed = false;
   while (out->size() < limit) {
-    if (!ReadFile(h, buf, sizeof buf, &n, nullptr)) {
+    DWORD want = static_cast<DWORD>(std::min(sizeof buf, limit - out->size()));
+    if (!ReadFile(h, buf, want, &n, nullptr)) {
       failed = true;
       break;
     }
@@ -150,7 +151,6 @@ bool ReadRegularFile(const std::string& path, std::size_t limit, std::string* ou
     out->append(buf, n);
   }
   CloseHandle(h);
-  if (out->size() > limit) out->resize(limit);
   return !failed;
 }
 
@@ -185,6 +185,44 @@ std::string ReplaceFileContents(const std::string& path, const std::string& text
     return abandon("rename");
   }
   return {};
+}
+
+FileLock::Result FileLock::Lock(const std::string& path, int timeoutMs, std::string* why) {
+  Unlock();
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    if (why) *why = Failure(("open " + path).c_str(), GetLastError());
+    return Result::Unavailable;
+  }
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+  for (;;) {
+    OVERLAPPED at{};  // the first byte; a lock may lie past the end of the file
+    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) break;
+    DWORD error = GetLastError();
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
+      if (why) *why = Failure(("lock " + path).c_str(), error);
+      CloseHandle(h);
+      return Result::Unavailable;
+    }
+    if (GetTickCount64() >= deadline) {
+      CloseHandle(h);
+      return Result::Busy;
+    }
+    Sleep(5);
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  return Result::Locked;
+}
+
+void FileLock::Unlock() {
+  if (handle_ == kNone) return;
+  HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  OVERLAPPED at{};
+  UnlockFileEx(h, 0, 1, 0, &at);
+  CloseHandle(h);
+  handle_ = kNone;
 }
 
 long MillisecondsSinceExec() {

@@ -166,5 +166,26 @@ TEST(Match, EscapeInARallyEndsAtOnceAndKeepsTheTable) {
   EXPECT_EQ(ReadFile(game.IniPath()), ini);
 }
 
+TEST(Match, ATableSavedByATextEditorListsItsNamesAsTyped) {
+  // As a Windows editor saves it: a byte-order mark, CRLF lines, UTF-8.
+  GameOptions options;
+  options.ini =
+      "\xEF\xBB\xBF[High_Scores_Names]\r\n1=Zo\xC3\xAB\r\n2=ERROR\r\n3=ERROR\r\n\r\n"
+      "[High_Scores_Points]\r\n1=9000\r\n2=800\r\n3=70\r\n";
+  Session s("Match.ATableSavedByATextEditorListsItsNamesAsTyped", options);
+  ASSERT_TRUE(s.Ready()) << s.Error();
+  Game& game = s.game();
+  Image shot;
+  ASSERT_TRUE(WaitForMenu(game, &shot)) << "no title menu; see " << game.Artifacts();
+  ASSERT_TRUE(OpenHighScores(game, &shot)) << "no high-scores screen";
+  std::vector<TextLine> names = RedLines(shot, {0, 250, 400, 600});
+  ASSERT_EQ(names.size(), 3u) << "three rows of names";
+  // Row 1 reads "Zo\u00EB" (not "ERROR", not "Zo\u00C3\u00AB"): its width
+  // against row 2's "ERROR" is the one the font gives the two texts.
+  const double shown = double(names[0].right - names[0].left + 1) / (names[1].right - names[1].left + 1);
+  const double expected = double(InkWidth("Zo\xC3\xAB")) / InkWidth("ERROR");
+  EXPECT_NEAR(shown, expected, 0.06 * expected) << "row 1 does not show the name as typed";
+}
+
 }  // namespace
 }  // namespace e2e

@@ -17,9 +17,11 @@ namespace {
 
 using zorva::IniStore;
 
-int FilesIn(const std::string& dir) {
+// Temporary files of a write left in dir.
+int TemporaryFilesIn(const std::string& dir) {
   int n = 0;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.is_regular_file();
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    n += e.path().filename().string().find(".tmp-") != std::string::npos;
   return n;
 }
 
@@ -55,7 +57,7 @@ TEST_F(MountedDir, FullDiskKeepsTheOldFile) {
   EXPECT_FALSE(store.SetString("s", "big", std::string(8000, 'b')));
   EXPECT_FALSE(log.empty());
   EXPECT_EQ(ReadAll(path), before);
-  EXPECT_EQ(FilesIn(dir.path()), 2);  // no temporary file left behind
+  EXPECT_EQ(TemporaryFilesIn(dir.path()), 0);
   IniStore fresh(path);
   EXPECT_EQ(fresh.GetString("s", "name", ""), "kept");
   EXPECT_EQ(fresh.GetInt("s", "points", 0), 77);

@@ -54,7 +54,7 @@ TEST(IniFaults, ReadOnlyDataAndWriteDirectoriesKeepTheStoredTable) {
     TableOnEngine game(dir / "write");
     ASSERT_TRUE(game.initiated);
     EXPECT_EQ(game.Load(), kStoredTable);
-    game.Save(kNewTable);
+    EXPECT_EQ(ConfirmNova(game), kNewTable);
     EXPECT_TRUE(game.Logged("not written")) << "the failed save is logged";
   }
   EXPECT_EQ(ReadFile(dir / "write/Info/Data.txt"), before);
@@ -85,36 +85,38 @@ TEST(IniFaults, FullDiskDuringASaveKeepsTheOldTableAndTheNextSaveCatchesUp) {
   }
   TableOnEngine game(dir / "write");
   ASSERT_TRUE(game.initiated);
-  game.Save(kNewTable);
+  EXPECT_EQ(ConfirmNova(game), kNewTable);
   EXPECT_TRUE(game.Logged("not written")) << "the failed save is logged";
   EXPECT_EQ(ReadFile(dir / "write/Info/Data.txt"), before) << "the old file is whole";
   EXPECT_EQ(ReadTable(dir / "write/Info/Data.txt"), kStoredTable);
-  // Space again: the next save writes what the failed one could not.
+  // Space again: the next save writes what the failed one could not, ranked
+  // against the table this run remembers.
   fs::remove(dir / "write/filler");
   fs::remove(dir / "write/filler2");
   Table next = kNewTable;
   next.points[2] = 4501;
-  game.Save(next, 2);
+  EXPECT_EQ(game.Confirm("Borin", 4501), next);
   EXPECT_EQ(ReadTable(dir / "write/Info/Data.txt"), next);
 }
 
-// A child process saves two tables in turn, as fast as it can, and is
-// killed at a random moment; the file must always read as one of the two
-// tables (or the one stored before), row by row: no torn row, nothing lost.
+// A child process confirms one new best score after another, as fast as it
+// can, and is killed at a random moment; the file must always read as a
+// whole table: each row's name is the one stored with its points ("P" and
+// the points), the rows in order. A torn save would pair a name with
+// another save's points.
 TEST(IniFaults, KilledWhileSavingTheFileHoldsAWholeTable) {
-  const Table a = {{"Ann", "Ben", "Cy"}, {3000, 2000, 1000}};
-  const Table b = {{"Dee", "Eve", "Fay"}, {30000, 20000, 10000}};
+  const Table start = {{"P3000", "P2000", "P1000"}, {3000, 2000, 1000}};
   std::mt19937 rng(1218);
   int torn = 0, kills = 0;
   std::string firstTorn;
   for (int round = 0; round < 50; ++round) {
     ScratchDir dir;
-    ASSERT_TRUE(WriteTable(dir / "Info/Data.txt", a));
+    ASSERT_TRUE(WriteTable(dir / "Info/Data.txt", start));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       TableOnEngine game(dir.path());
-      for (unsigned i = 0;; ++i) game.Save(i % 2 ? a : b);
+      for (std::int32_t points = 4000;; ++points) game.Confirm("P" + std::to_string(points), points);
     }
     usleep(2000 + rng() % 40000);
     kill(child, SIGKILL);
@@ -124,12 +126,11 @@ TEST(IniFaults, KilledWhileSavingTheFileHoldsAWholeTable) {
     ++kills;
     const Table t = ReadTable(dir / "Info/Data.txt");
     for (int r = 0; r < 3; ++r) {
-      const bool fromA = t.names[r] == a.names[r] && t.points[r] == a.points[r];
-      const bool fromB = t.names[r] == b.names[r] && t.points[r] == b.points[r];
-      if (!fromA && !fromB) {
+      const bool whole = t.names[r] == "P" + std::to_string(t.points[r]) && (r == 0 || t.points[r] < t.points[r - 1]);
+      if (!whole) {
         if (torn++ == 0) {
           std::ostringstream o;
-          o << "round " << round << ": row " << r + 1 << " reads " << t.names[r] << " " << t.points[r];
+          o << "round " << round << ": " << t;
           firstTorn = o.str();
         }
         break;

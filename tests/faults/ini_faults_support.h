@@ -32,12 +32,23 @@ class TableOnEngine {
     LoadBestTable(engine, t.names, t.points);
     return t;
   }
-  // Stores t the way a confirmed handle does, inside one frame of the
-  // engine: t's points already ranked, its row `slot` named by the handle.
-  void Save(const Table& t, int slot = 0) {
-    pending = {t, slot, engine};
-    engine->System_SetState(HGE_FRAMEFUNC, &SaveInFrame);
-    hgeHeadless::StepFrame();
+  // A match that ends with these points and a confirmed handle, as the game
+  // plays it: the table loaded when the match starts, the points ranked,
+  // then stored inside one frame of the engine. Gives the table the match
+  // holds afterwards.
+  Table Confirm(const std::string& handle, std::int32_t points) {
+    StartMatch();
+    return EndMatch(handle, points);
+  }
+  // The same in two steps, with time between them.
+  void StartMatch() { pending = {Load(), -1, {}, engine}; }
+  Table EndMatch(const std::string& handle, std::int32_t points) {
+    pending.handle = handle;
+    if (RankPoints(points, pending.table.points, pending.slot)) {
+      engine->System_SetState(HGE_FRAMEFUNC, &SaveInFrame);
+      hgeHeadless::StepFrame();
+    }
+    return pending.table;
   }
   bool Logged(const std::string& part) const {
     for (const auto& line : hgeHeadless::LogLines())
@@ -52,19 +63,21 @@ class TableOnEngine {
   struct Pending {
     Table table;
     int slot;
+    std::string handle;
     HGE* engine;
   };
   static inline Pending pending{};
   static bool SaveInFrame() {
-    const Table& t = pending.table;
-    Table before = t;  // the names column before the shift that SaveBestTable makes
-    for (int j = pending.slot; j < 2; ++j) before.names[j] = t.names[j + 1];
-    SaveBestTable(pending.engine, t.names[pending.slot], before.names, t.points, pending.slot);
+    SaveBestTable(pending.engine, pending.handle, pending.table.names, pending.table.points, pending.slot);
     return false;
   }
 };
 
+// kStoredTable with a new best score on top, and what a new best score
+// makes of an empty table.
 inline const Table kNewTable = {{"Nova", "Ayla", "Borin"}, {123456, 90210, 4500}};
+inline const Table kNewOnEmpty = {{"Nova", "ERROR", "ERROR"}, {123456, 0, 0}};
+inline Table ConfirmNova(TableOnEngine& game) { return game.Confirm("Nova", 123456); }
 inline const Table kDefaults = {{"ERROR", "ERROR", "ERROR"}, {0, 0, 0}};
 
 inline std::string TableLines(const Table& t) {

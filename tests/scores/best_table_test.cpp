@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ini_store.h"
 #include "shell/test_harness.h"
 
 namespace zorva_test {
@@ -52,6 +53,12 @@ class BestTableTest : public ShellTest {
     StartEngine();
   }
   void Load() { LoadBestTable(hge, names, points); }
+  void Store(const std::array<std::string, 3>& rowNames, const Points& rowPoints) {
+    for (int r = 0; r < 3; ++r) {
+      hge->Ini_SetString("High_Scores_Names", std::to_string(r + 1).c_str(), rowNames[r].c_str());
+      hge->Ini_SetInt("High_Scores_Points", std::to_string(r + 1).c_str(), rowPoints[r]);
+    }
+  }
   std::string names[3];
   std::int32_t points[3] = {7, 7, 7};
 };
@@ -82,26 +89,89 @@ TEST_F(BestTableTest, ReadsRowsByTheirNumberAndDefaultsMissingOnes) {
 
 TEST_F(BestTableTest, SaveShiftsNamesBelowTheSlotAndWritesEveryRow) {
   struct Case {
-    int slot;
+    std::int32_t points;
     const char* handle;
-    const char* expected[3];
+    int slot;
+    const char* names[3];
+    std::int32_t stored[3];
   };
+  // The stored table is ann 30, bob 20, cat 10, unchanged since the load.
   const Case cases[] = {
-      {0, "new", {"new", "ann", "bob"}},
-      {1, "new", {"ann", "new", "bob"}},
-      {2, "new", {"ann", "bob", "new"}},
-      {0, "100%s %d", {"100%s %d", "ann", "bob"}},
+      {31, "new", 0, {"new", "ann", "bob"}, {31, 30, 20}},
+      {30, "new", 0, {"new", "ann", "bob"}, {30, 30, 20}},
+      {25, "new", 1, {"ann", "new", "bob"}, {30, 25, 20}},
+      {10, "new", 2, {"ann", "bob", "new"}, {30, 20, 10}},
+      {99, "100%s %d", 0, {"100%s %d", "ann", "bob"}, {99, 30, 20}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.slot);
-    std::string table[3] = {"ann", "bob", "cat"};
-    const std::int32_t ranked[3] = {30, 20, 10};
-    SaveBestTable(hge, c.handle, table, ranked, c.slot);
+    SCOPED_TRACE(c.points);
+    Store({"ann", "bob", "cat"}, {30, 20, 10});
+    std::string table[3];
+    std::int32_t ranked[3];
+    LoadBestTable(hge, table, ranked);
+    int slot = -1;
+    ASSERT_TRUE(RankPoints(c.points, ranked, slot));
+    SaveBestTable(hge, c.handle, table, ranked, slot);
+    EXPECT_EQ(slot, c.slot);
     Load();
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(table[i], c.expected[i]);
-      EXPECT_EQ(names[i], c.expected[i]);
-      EXPECT_EQ(points[i], ranked[i]);
+      EXPECT_EQ(table[i], c.names[i]);
+      EXPECT_EQ(names[i], c.names[i]);
+      EXPECT_EQ(ranked[i], c.stored[i]);
+      EXPECT_EQ(points[i], c.stored[i]);
+    }
+  }
+}
+
+// Another copy of the game stores a table between this match's load and its
+// save: the points are ranked again against what the file holds now.
+TEST_F(BestTableTest, SaveRanksAgainAgainstATableStoredSinceTheLoad) {
+  using Names = std::array<std::string, 3>;
+  struct Case {
+    const char* what;
+    Names loadedNames;
+    Points loaded;
+    Names otherNames;  // stored by the other copy after the load
+    Points other;
+    std::int32_t points;
+    int slot;  // -1: no room left, nothing written
+    Names names;
+    Points stored;
+  };
+  const Case cases[] = {
+      {"the other copy's better score stays above", {"ERROR", "ERROR", "ERROR"}, {0, 0, 0},
+       {"BBB", "ERROR", "ERROR"}, {8000, 0, 0}, 4500, 1, {"BBB", "AAA", "ERROR"}, {8000, 4500, 0}},
+      {"a lower score of the other copy goes below", {"ann", "bob", "cat"}, {30, 20, 10},
+       {"ann", "low", "bob"}, {30, 25, 20}, 40, 0, {"AAA", "ann", "low"}, {40, 30, 25}},
+      {"better scores left no room", {"ann", "bob", "cat"}, {30, 20, 10},
+       {"x", "y", "z"}, {900, 800, 700}, 40, -1, {"x", "y", "z"}, {900, 800, 700}},
+      {"a table emptied by hand", {"ann", "bob", "cat"}, {30, 20, 10},
+       {"ERROR", "ERROR", "ERROR"}, {0, 0, 0}, 15, 0, {"AAA", "ERROR", "ERROR"}, {15, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store(c.loadedNames, c.loaded);
+    std::string table[3];
+    std::int32_t ranked[3];
+    LoadBestTable(hge, table, ranked);
+    int slot = -1;
+    ASSERT_TRUE(RankPoints(c.points, ranked, slot));
+    {
+      // The other copy: its own store on the same file.
+      zorva::IniStore other(writeDir / "Info/Data.txt");
+      for (int r = 0; r < 3; ++r) {
+        other.SetString("High_Scores_Names", std::to_string(r + 1), c.otherNames[r]);
+        other.SetInt("High_Scores_Points", std::to_string(r + 1), c.other[r]);
+      }
+    }
+    SaveBestTable(hge, "AAA", table, ranked, slot);
+    EXPECT_EQ(slot, c.slot);
+    Load();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(names[i], c.names[i]) << "row " << i + 1;
+      EXPECT_EQ(points[i], c.stored[i]) << "row " << i + 1;
+      EXPECT_EQ(table[i], c.names[i]) << "the match's copy, row " << i + 1;
+      EXPECT_EQ(ranked[i], c.stored[i]) << "the match's copy, row " << i + 1;
     }
   }
 }
