@@ -25,13 +25,14 @@ int TemporaryFilesIn(const std::string& dir) {
   return n;
 }
 
-// A tmpfs mounted for one test; skipped where mounting is not permitted.
+// A tmpfs mounted for one test. Mount() says whether it could mount; a test
+// skips itself when it could not (GTEST_SKIP in a helper would return from
+// the helper only and leave the test running on a plain folder).
 class MountedDir : public ::testing::Test {
  protected:
-  void Mount(const char* options) {
-    if (mount("tmpfs", dir.path().c_str(), "tmpfs", 0, options) != 0)
-      GTEST_SKIP() << "mounting a tmpfs is not permitted here";
-    mounted = true;
+  bool Mount(const char* options) {
+    mounted = mount("tmpfs", dir.path().c_str(), "tmpfs", 0, options) == 0;
+    return mounted;
   }
   void TearDown() override {
     if (mounted) umount2(dir.path().c_str(), MNT_DETACH);
@@ -41,7 +42,7 @@ class MountedDir : public ::testing::Test {
 };
 
 TEST_F(MountedDir, FullDiskKeepsTheOldFile) {
-  Mount("size=16k");
+  if (!Mount("size=16k")) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
   const std::string path = dir / "Data.txt";
   std::vector<std::string> log;
   IniStore store(path, {}, [&](const std::string& l) { log.push_back(l); });
@@ -70,7 +71,7 @@ TEST_F(MountedDir, FullDiskKeepsTheOldFile) {
 }
 
 TEST_F(MountedDir, ReadOnlyDirectoryKeepsTheOldFile) {
-  Mount("size=64k");
+  if (!Mount("size=64k")) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
   const std::string path = dir / "Data.txt";
   ASSERT_TRUE(IniStore(path).SetString("s", "name", "kept"));
   const std::string before = ReadAll(path);

@@ -2,7 +2,8 @@
 // builds it lintian-clean, its menu entry, metadata and manual page
 // validate, and installed into a throwaway root it runs as an ordinary user
 // under Xvfb, keeps its files in that user's ~/.local/share/zorva, never
-// writes its own data and leaves nothing behind when removed.
+// writes its own data and leaves nothing behind when removed; and its
+// source tarball's modes do not depend on the umask of a clone.
 //
 // The tests run in order in one process: each later one uses the package
 // the first one built.
@@ -74,6 +75,11 @@ std::string Listing(const std::map<std::string, std::string>& files) {
   std::string out;
   for (const auto& [path, info] : files) out += "  " + path + "\n";
   return out;
+}
+
+// Whether dpkg has the package installed on this machine.
+bool InstalledHere(const std::string& package) {
+  return e2e::Run({"dpkg-query", "-W", "-f=${Status}", package}).out.find(" installed") != std::string::npos;
 }
 
 // A throwaway ordinary user with a home of its own, removed with its home.
@@ -264,6 +270,94 @@ TEST(Package, InstalledGamePlaysAsAnOrdinaryUserAndRemovalLeavesNothing) {
                       artifacts + "/dpkg-purge.txt", 60.0), 0);
   EXPECT_EQ(Listing(Snapshot(root, false)), Listing(before)) << "removing the package left files behind";
   EXPECT_EQ(e2e::Run({"dpkg", "--root=" + root, "-s", "zorva"}).exitCode, 1) << "dpkg still knows the package";
+}
+
+// debian/tests as Debian's CI runs them: autopkgtest installs the package
+// on this machine (the null testbed) with the tests' dependencies, runs the
+// smoke test of the installed game under xvfb-run, and the package is
+// purged again.
+TEST(Package, AutopkgtestPassesOnTheInstalledPackage) {
+  ASSERT_TRUE(fs::is_regular_file(DebPath())) << "no package was built";
+  if (geteuid() != 0) GTEST_SKIP() << "autopkgtest's null testbed installs the package: it needs root";
+  if (InstalledHere("zorva")) {
+    GTEST_SKIP() << "zorva is installed on this machine: autopkgtest would replace it and this test purge it";
+  }
+  std::string artifacts = ArtifactsDir("Package.AutopkgtestPassesOnTheInstalledPackage");
+  struct Purge {
+    std::string log;
+    ~Purge() {
+      RunLogged({"dpkg", "--purge", "zorva"}, {}, log, 120.0);
+      if (InstalledHere("zorva")) {
+        ADD_FAILURE() << "zorva is still installed after the purge; see " << log;
+      }
+    }
+  } purge{artifacts + "/purge.txt"};
+  // -B: the package given here, not one autopkgtest would build again.
+  int code = RunLogged({"autopkgtest", "-B", "--output-dir", artifacts + "/out", DebPath(),
+                        std::string(ZORVA_SOURCE_DIR) + "/", "--", "null"},
+                       {}, artifacts + "/autopkgtest.txt", 600.0);
+  EXPECT_EQ(code, 0) << "autopkgtest failed (exit code " << code << "); see " << artifacts
+                     << "/autopkgtest.txt and " << artifacts << "/out/smoke-stderr:\n"
+                     << ReadFile(artifacts + "/out/smoke-stderr");
+  // Exit code 0 with the smoke test in the summary: it ran and passed.
+  std::string summary = ReadFile(artifacts + "/out/summary");
+  EXPECT_EQ(summary.rfind("smoke ", 0), 0u) << summary;
+  EXPECT_NE(summary.find(" PASS"), std::string::npos) << summary;
+}
+
+// The source tarball's modes are the same whatever umask the tree was cloned
+// under: a clone made under umask 077 has 0600 files and 0700 folders, and
+// its source package must still hold 0644 files (0755 for programs) and
+// 0755 folders. The clone is of the committed tree.
+TEST(Package, SourceTarballModesDoNotFollowTheCloneUmask) {
+  std::string artifacts = ArtifactsDir("Package.SourceTarballModesDoNotFollowTheCloneUmask");
+  std::string base = MakeTempDir("zorva-deb-umask");
+  ASSERT_FALSE(base.empty());
+  struct Cleanup {
+    std::string path;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } cleanup{base};
+  const std::string clone = base + "/zorva";
+  ASSERT_EQ(RunLogged({"sh", "-c", "umask 077 && git -c safe.directory='*' clone -q \"$0\" \"$1\"",
+                       ZORVA_SOURCE_DIR, clone},
+                      {}, artifacts + "/clone.txt", 120.0),
+            0)
+      << "git clone failed; see " << artifacts << "/clone.txt";
+  auto mode = [](const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+  };
+  // The clone really carries the umask, or the check below proves nothing.
+  ASSERT_EQ(mode(clone + "/README.md"), 0600);
+  ASSERT_EQ(mode(clone + "/debian/rules"), 0700);
+  ASSERT_EQ(mode(clone + "/debian"), 0700);
+
+  ASSERT_EQ(RunLogged({clone + "/scripts/package", "--source"}, {}, artifacts + "/package.txt", 300.0), 0)
+      << "scripts/package --source failed; see " << artifacts << "/package.txt";
+  const std::string tarball = clone + "/build/deb/zorva_" ZORVA_VERSION ".tar.xz";
+  CommandResult listing = e2e::Run({"tar", "-tvJf", tarball}, {}, 60.0);
+  ASSERT_EQ(listing.exitCode, 0) << "cannot list " << tarball;
+  WriteFile(artifacts + "/tar-listing.txt", listing.out);
+  std::map<std::string, std::string> modes;  // path in the tarball -> mode
+  std::istringstream lines(listing.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string perms, owner, size, date, time, path;
+    fields >> perms >> owner >> size >> date >> time >> path;
+    modes[path] = perms;
+  }
+  ASSERT_GT(modes.size(), 100u) << "the tarball holds hardly anything; see " << artifacts << "/tar-listing.txt";
+  EXPECT_EQ(modes["zorva-" ZORVA_VERSION "/README.md"], "-rw-r--r--");
+  EXPECT_EQ(modes["zorva-" ZORVA_VERSION "/debian/rules"], "-rwxr-xr-x");
+  EXPECT_EQ(modes["zorva-" ZORVA_VERSION "/debian/"], "drwxr-xr-x");
+  for (const auto& [path, perms] : modes) {
+    EXPECT_TRUE(perms == "-rw-r--r--" || perms == "-rwxr-xr-x" || perms == "drwxr-xr-x" || perms[0] == 'l')
+        << path << " is " << perms << " in the source tarball";
+  }
 }
 
 }  // namespace
