@@ -92,3 +92,24 @@ add_custom_target(zorva_zip ALL
   BYPRODUCTS ${ZORVA_ZIP}
   COMMENT "Packing ${ZORVA_ZIP}")
 add_dependencies(zorva_zip zorva zorva_assets)
+
+# The installer (NSIS, from Debian's nsis package): the zip's folder, the
+# icon and the licence, built after the zip on every build.
+find_program(ZORVA_MAKENSIS makensis)
+if(ZORVA_MAKENSIS)
+  set(ZORVA_INSTALLER ${CMAKE_BINARY_DIR}/zorva-${PROJECT_VERSION}-setup-x64.exe)
+  set(ZORVA_INSTALLER_FILES ${CMAKE_BINARY_DIR}/installer/files.nsh)
+  add_custom_target(zorva_installer ALL
+    COMMAND ${CMAKE_COMMAND} -DSTAGE=${ZORVA_STAGE}/ZORVA -DOUT=${ZORVA_INSTALLER_FILES}
+            -P ${CMAKE_SOURCE_DIR}/packaging/windows/installer-files.cmake
+    COMMAND ${ZORVA_MAKENSIS} -V2 -WX -NOCD
+            -DVERSION=${PROJECT_VERSION} -DVERSION_QUAD=${ZORVA_VERSION_QUAD}
+            -DOUTFILE=${ZORVA_INSTALLER} -DICON=${ZORVA_ICO}
+            -DLICENSE_FILE=${ZORVA_STAGE}/ZORVA/LICENSE.txt -DFILES_NSH=${ZORVA_INSTALLER_FILES}
+            ${CMAKE_SOURCE_DIR}/packaging/windows/installer.nsi
+    BYPRODUCTS ${ZORVA_INSTALLER} ${ZORVA_INSTALLER_FILES}
+    COMMENT "Building ${ZORVA_INSTALLER}")
+  add_dependencies(zorva_installer zorva_zip)
+else()
+  message(WARNING "makensis not found (Debian's nsis package): no installer")
+endif()
