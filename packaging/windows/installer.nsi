@@ -7,7 +7,8 @@
 ;   VERSION       1.0.0             VERSION_QUAD  1.0.0.0
 ;   OUTFILE       the installer     ICON          the game's .ico
 ;   LICENSE_FILE  the licence page  FILES_NSH     the staged files' list
-;                                                 (installer-files.cmake)
+;   SIDE_BITMAP   the finish page's picture       (installer-files.cmake)
+;                 (zorva-icongen --installer-side)
 
 Unicode true
 Target amd64-unicode
@@ -45,6 +46,8 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}; MIT l
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE_BITMAP}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${SIDE_BITMAP}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
 
@@ -94,7 +97,7 @@ Function ${PREFIX}WaitForGame
     ${If} ${Silent}
       ${Break}
     ${EndIf}
-    ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "ZORVA is running from $INSTDIR ($R0 is in use).$\r$\n$\r$\nClose the game, then choose Retry." /SD IDCANCEL IDCANCEL`
+    ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "ZORVA is running from $INSTDIR.$\r$\n$\r$\nClose the game, then choose Retry." /SD IDCANCEL IDCANCEL`
       ${Break}
     ${EndIf}
   ${Loop}

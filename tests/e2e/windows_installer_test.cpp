@@ -323,6 +323,9 @@ TEST_F(WindowsInstaller, SilentInstallPlayUninstallAndReinstallKeepTheTable) {
   // for with the prefix's server.
   ASSERT_EQ(key->at("QuietUninstallString").rfind("\"", 0), 0u);
   const std::string uninstaller = key->at("QuietUninstallString").substr(1, key->at("QuietUninstallString").find('"', 1) - 1);
+  // A desktop shortcut, as the installer makes when the player asks for one
+  // (its components cannot be picked on a silent run's command line).
+  fs::copy_file(startMenuLink, desktopLink);
   const double uninstallStart = NowSeconds();
   Timed uninstall = RunWindows({uninstaller, "/S"});
   ASSERT_EQ(uninstall.exitCode, 0);
@@ -334,6 +337,7 @@ TEST_F(WindowsInstaller, SilentInstallPlayUninstallAndReinstallKeepTheTable) {
   EXPECT_EQ(Names(FilesUnder(unixDir)), (std::set<std::string>{"Info/Data.txt", "bootlog.log"}));
   EXPECT_EQ(ReadFile(unixDir + "/Info/Data.txt"), table);
   EXPECT_FALSE(fs::exists(startMenuLink)) << "the Start-menu shortcut is left";
+  EXPECT_FALSE(fs::exists(desktopLink)) << "the desktop shortcut is left";
   EXPECT_FALSE(RegistryValues(kUninstallKey).has_value()) << kUninstallKey << " is left";
 
   // A reinstall finds the table: the high-scores list shows the handle.
