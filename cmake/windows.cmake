@@ -92,3 +92,35 @@ add_custom_target(zorva_zip ALL
   BYPRODUCTS ${ZORVA_ZIP}
   COMMENT "Packing ${ZORVA_ZIP}")
 add_dependencies(zorva_zip zorva zorva_assets)
+
+# The installer (NSIS, from Debian's nsis package): the zip's folder, the
+# icon, the licence and a picture for its finish page, built after the zip on
+# every build.
+find_program(ZORVA_MAKENSIS makensis)
+if(ZORVA_MAKENSIS)
+  set(ZORVA_INSTALLER ${CMAKE_BINARY_DIR}/zorva-${PROJECT_VERSION}-setup-x64.exe)
+  set(ZORVA_INSTALLER_FILES ${CMAKE_BINARY_DIR}/installer/files.nsh)
+  # The finish page's picture, drawn from the game's own background and icon.
+  set(ZORVA_INSTALLER_SIDE ${CMAKE_BINARY_DIR}/installer/side.bmp)
+  add_custom_command(
+    OUTPUT ${ZORVA_INSTALLER_SIDE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/installer
+    COMMAND ${ZORVA_HOST_ICONGEN} --installer-side ${ZORVA_INSTALLER_SIDE} ${ZORVA_HOST_BUILD}/Info/bg.png
+    DEPENDS ${ZORVA_HOST_ICONGEN} ${ZORVA_HOST_BUILD}/Info/bg.png
+    COMMENT "Drawing the installer's picture")
+  add_custom_target(zorva_installer ALL
+    COMMAND ${CMAKE_COMMAND} -DSTAGE=${ZORVA_STAGE}/ZORVA -DOUT=${ZORVA_INSTALLER_FILES}
+            -P ${CMAKE_SOURCE_DIR}/packaging/windows/installer-files.cmake
+    COMMAND ${ZORVA_MAKENSIS} -V2 -WX -NOCD
+            -DVERSION=${PROJECT_VERSION} -DVERSION_QUAD=${ZORVA_VERSION_QUAD}
+            -DOUTFILE=${ZORVA_INSTALLER} -DICON=${ZORVA_ICO}
+            -DLICENSE_FILE=${ZORVA_STAGE}/ZORVA/LICENSE.txt -DFILES_NSH=${ZORVA_INSTALLER_FILES}
+            -DSIDE_BITMAP=${ZORVA_INSTALLER_SIDE}
+            ${CMAKE_SOURCE_DIR}/packaging/windows/installer.nsi
+    DEPENDS ${ZORVA_INSTALLER_SIDE} ${ZORVA_ICO}
+    BYPRODUCTS ${ZORVA_INSTALLER} ${ZORVA_INSTALLER_FILES}
+    COMMENT "Building ${ZORVA_INSTALLER}")
+  add_dependencies(zorva_installer zorva_zip)
+else()
+  message(WARNING "makensis not found (Debian's nsis package): no installer")
+endif()

@@ -1,6 +1,10 @@
 // Draws the desktop icon: a dark rounded tile with the two glowing paddles
 // and the orange puck of the match, written as a PNG of the given size.
 //   zorva-icongen OUTPUT.png [SIZE]
+// Or the Windows installer's side picture (164 x 314, 24-bit BMP, as its
+// welcome and finish pages take it): the middle of the match background
+// with the 128 px icon near the top.
+//   zorva-icongen --installer-side OUTPUT.bmp BACKGROUND.png
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -66,23 +70,10 @@ Colour Pixel(float x, float y, float s) {
   return out;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT.png [SIZE]\n", argv[0]);
-    return 2;
-  }
-  const int size = argc > 2 ? std::atoi(argv[2]) : 64;
-  if (size < 16 || size > 1024) {
-    std::fprintf(stderr, "size must be 16 to 1024\n");
-    return 2;
-  }
+// The icon as an RGBA picture of size x size, or null.
+SDL_Surface* DrawIcon(int size) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) {
-    std::fprintf(stderr, "no surface: %s\n", SDL_GetError());
-    return 1;
-  }
+  if (!surface) return nullptr;
   const float s = static_cast<float>(size);
   auto* pixels = static_cast<Uint8*>(surface->pixels);
   for (int y = 0; y < size; ++y) {
@@ -106,6 +97,52 @@ int main(int argc, char** argv) {
       p[2] = byte(sum.a > 0 ? sum.b / sum.a : 0);
       p[3] = byte(a);
     }
+  }
+  return surface;
+}
+
+int InstallerSide(const char* out, const char* background) {
+  SDL_Surface* bg = IMG_Load(background);
+  SDL_Surface* icon = DrawIcon(128);
+  SDL_Surface* side = SDL_CreateRGBSurfaceWithFormat(0, 164, 314, 24, SDL_PIXELFORMAT_BGR24);
+  int rc = 1;
+  if (!bg || !icon || !side) {
+    std::fprintf(stderr, "cannot draw the installer picture: %s\n", SDL_GetError());
+  } else {
+    SDL_Rect middle{(bg->w - 164) / 2, (bg->h - 314) / 2, 164, 314};
+    SDL_Rect top{(164 - 128) / 2, 36, 128, 128};
+    SDL_SetSurfaceBlendMode(icon, SDL_BLENDMODE_BLEND);
+    if (SDL_BlitSurface(bg, &middle, side, nullptr) != 0 || SDL_BlitSurface(icon, nullptr, side, &top) != 0 ||
+        SDL_SaveBMP(side, out) != 0) {
+      std::fprintf(stderr, "cannot write %s: %s\n", out, SDL_GetError());
+    } else {
+      rc = 0;
+    }
+  }
+  SDL_FreeSurface(side);
+  SDL_FreeSurface(icon);
+  SDL_FreeSurface(bg);
+  return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--installer-side") return InstallerSide(argv[2], argv[3]);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT.png [SIZE]\n       %s --installer-side OUTPUT.bmp BACKGROUND.png\n", argv[0],
+                 argv[0]);
+    return 2;
+  }
+  const int size = argc > 2 ? std::atoi(argv[2]) : 64;
+  if (size < 16 || size > 1024) {
+    std::fprintf(stderr, "size must be 16 to 1024\n");
+    return 2;
+  }
+  SDL_Surface* surface = DrawIcon(size);
+  if (!surface) {
+    std::fprintf(stderr, "no surface: %s\n", SDL_GetError());
+    return 1;
   }
   int rc = IMG_SavePNG(surface, argv[1]);
   SDL_FreeSurface(surface);

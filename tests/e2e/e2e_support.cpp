@@ -27,7 +27,6 @@ namespace e2e {
 
 std::string BuildDir() { return ZORVA_BUILD_DIR; }
 
-// Runs a Windows program under Wine in the Windows build's own prefix.
 std::string WineRun() { return std::string(ZORVA_SOURCE_DIR) + "/scripts/wine-run"; }
 
 std::string WindowsGameFromEnvironment() {
@@ -505,7 +504,7 @@ Game::~Game() {
   if (dir_.empty()) return;
   std::error_code ec;
   for (const char* name : {"Info/Data.txt", "bootlog.log"}) {
-    fs::path src = fs::path(dir_) / name;
+    fs::path src = fs::path(FilesDir()) / name;
     if (fs::exists(src, ec)) fs::copy_file(src, fs::path(artifacts_) / fs::path(name).filename(),
                                            fs::copy_options::overwrite_existing, ec);
   }
@@ -611,7 +610,7 @@ std::string Game::WaitForWindow(double timeoutSeconds) {
   // its window meanwhile: a Windows game is left alone until the engine
   // logs its first frame (or a message box, shown before any frame).
   auto settled = [this] {
-    const std::string log = ReadFile(dir_ + "/bootlog.log");
+    const std::string log = ReadFile(FilesDir() + "/bootlog.log");
     return log.find("First frame presented") != std::string::npos || log.find("Message box: ") != std::string::npos;
   };
   while (!options_.windowsGame.empty() && NowSeconds() < end && process_.Running() && !settled()) SleepSeconds(0.1);

@@ -143,6 +143,9 @@ double RecordedSeconds(const std::string& wavPath);
 
 // $ZORVA_E2E_WINDOWS_GAME, or empty.
 std::string WindowsGameFromEnvironment();
+// scripts/wine-run: runs a Windows program under Wine, in the prefix
+// $ZORVA_WINEPREFIX names or else the Windows build's own.
+std::string WineRun();
 
 struct GameOptions {
   // INI file content to start with; nothing means no Data.txt (a fresh
@@ -150,8 +153,11 @@ struct GameOptions {
   std::optional<std::string> ini;
   bool captureAudio = true;
   // Runs this binary where it stands (an installed game) instead of a
-  // fresh copy of the build's.
+  // fresh copy of the build's. For a Windows game, a Windows path.
   std::string binary;
+  // Where that installed game keeps its log and table when not in Dir()
+  // (an installed Windows game writes them beside itself).
+  std::string filesDir;
   // Put before the binary on the command line (a wrapper that sets the
   // stage, e.g. a private read-only mount).
   std::vector<std::string> wrapper;
@@ -203,7 +209,9 @@ class Game {
   // The run's own directory: the copy of the game, or (for an installed
   // game) just its home directory and audio settings.
   const std::string& Dir() const { return dir_; }
-  std::string IniPath() const { return dir_ + "/Info/Data.txt"; }
+  // Where the game's log and Info/Data.txt are: Dir() unless told otherwise.
+  std::string FilesDir() const { return options_.filesDir.empty() ? dir_ : options_.filesDir; }
+  std::string IniPath() const { return FilesDir() + "/Info/Data.txt"; }
   std::string WavPath() const { return artifacts_ + "/audio.wav"; }
   const std::string& Artifacts() const { return artifacts_; }
   double AudioSeconds() const { return RecordedSeconds(WavPath()); }

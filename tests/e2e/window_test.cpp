@@ -49,8 +49,17 @@ int PixelsChanged(const Image& a, const Image& b) {
   return changed;
 }
 
-// The match picture scaled up to a bigger window: black bands above and
-// below the field, the background picture in between.
+// Width and height of the X screen.
+std::pair<int, int> ScreenSize(XServer& x) {
+  int w = 0, h = 0;
+  std::istringstream(x.Client({"xdotool", "getdisplaygeometry"}).out) >> w >> h;
+  return {w, h};
+}
+
+// The match picture scaled up to a bigger window, as large as fits and
+// centred: black bands beside it where the window is wider than 4:3 (or
+// above and below it where taller), black wall bands above and below the
+// field, the background picture in between.
 void ExpectScaledMatchScreen(const Image& shot) {
   const Image& bg = Background();
   ASSERT_GE(bg.Width(), 800);
@@ -72,6 +81,10 @@ void ExpectScaledMatchScreen(const Image& shot) {
   EXPECT_EQ(shot.Count({0, 0, shot.Width(), int(top + 20 * scale)}, notBlack), 0);
   EXPECT_EQ(shot.Count({0, int(top + 44 * scale), shot.Width(), bandTop}, notBlack), 0);
   EXPECT_EQ(shot.Count({0, bandBottom, shot.Width(), shot.Height()}, notBlack), 0);
+  // Nothing beside the picture.
+  EXPECT_EQ(shot.Count({0, 0, int(left) - 1, shot.Height()}, notBlack), 0) << "drawn left of the picture";
+  EXPECT_EQ(shot.Count({int(left + 800 * scale) + 1, 0, shot.Width(), shot.Height()}, notBlack), 0)
+      << "drawn right of the picture";
 }
 
 // Watches an X server's root window with xev from before the game starts:
@@ -184,18 +197,24 @@ TEST(Window, MadeOnceForItsRenderer) {
 }
 
 TEST(Window, F1ToFullScreenAndBack) {
-  Session s("Window.F1ToFullScreenAndBack");
+  // A wide screen (the later -screen wins), so that the 4:3 picture needs
+  // bands at its sides.
+  Session s("Window.F1ToFullScreenAndBack", {}, {"-screen", "0", "1280x720x24"});
   ASSERT_TRUE(s.Ready()) << s.Error();
   Game& game = s.game();
+  const auto [screenWidth, screenHeight] = ScreenSize(s.x());
+  ASSERT_EQ(screenWidth, 1280);
+  ASSERT_EQ(screenHeight, 720);
   Image shot;
   ASSERT_TRUE(StartMatch(game, &shot)) << "no match screen";
   ASSERT_EQ(WindowSize(s.x(), game.Window()), std::make_pair(800, 600));
 
   ASSERT_TRUE(game.Press("F1"));
-  ASSERT_TRUE(WaitForSize(s.x(), game.Window(), 1024, 768)) << "F1 did not cover the 1024 x 768 screen";
+  ASSERT_TRUE(WaitForSize(s.x(), game.Window(), screenWidth, screenHeight)) << "F1 did not cover the screen";
   SleepSeconds(0.3);
   ASSERT_TRUE(game.Shot("full-screen", &shot));
-  ASSERT_EQ(shot.Width(), 1024);
+  ASSERT_EQ(shot.Width(), screenWidth);
+  ASSERT_EQ(shot.Height(), screenHeight);
   ExpectScaledMatchScreen(shot);
 
   ASSERT_TRUE(game.Press("F1"));
@@ -205,7 +224,7 @@ TEST(Window, F1ToFullScreenAndBack) {
   ExpectMatchScreen(shot);
 
   ASSERT_TRUE(game.Press("Escape", 0.1));
-  std::optional<int> code = game.WaitExit(5.0);
+  std::optional<int> code = game.WaitExit(10.0);  // Wine takes longer
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 0);
 }
