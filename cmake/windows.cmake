@@ -25,14 +25,17 @@ if(ZORVA_BUILD_TESTS)
 endif()
 
 # OpenAL Soft is the one DLL; it sits, stripped, beside every program that
-# uses it.
+# uses it. strip writes the PE header's time stamp anew, from
+# SOURCE_DATE_EPOCH when set, else the clock: 0, as the linker's
+# --no-insert-timestamp leaves it.
 set(ZORVA_OPENAL_DLL ${ZORVA_WINDOWS_DEPS}/bin/OpenAL32.dll)
 if(NOT EXISTS ${ZORVA_OPENAL_DLL})
   message(FATAL_ERROR "ZORVA_WINDOWS_DEPS (${ZORVA_WINDOWS_DEPS}) holds no OpenAL32.dll: run scripts/windows-deps")
 endif()
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/OpenAL32.dll
-  COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${CMAKE_BINARY_DIR}/OpenAL32.dll ${ZORVA_OPENAL_DLL}
+  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+          ${CMAKE_STRIP} --strip-unneeded -o ${CMAKE_BINARY_DIR}/OpenAL32.dll ${ZORVA_OPENAL_DLL}
   DEPENDS ${ZORVA_OPENAL_DLL})
 
 # Info/ as the native build laid it out (never a table left there by a run),
@@ -75,7 +78,9 @@ target_sources(zorva PRIVATE ${CMAKE_BINARY_DIR}/zorva.rc)
 target_link_options(zorva PRIVATE -mwindows -Wl,-u,WinMain -s)
 
 # The zip: one folder ZORVA/ with the program, its DLL, Info/, the licences
-# and a README.
+# and a README, packed the same way by every build of a commit (sorted
+# entries, one time, fixed permissions) by Debian's Python.
+find_program(ZORVA_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(ZORVA_ZIP ${CMAKE_BINARY_DIR}/zorva-windows-x64.zip)
 set(ZORVA_STAGE ${CMAKE_BINARY_DIR}/zip)
 # Packed on every build: cheap, and never older than what it holds.
@@ -87,8 +92,7 @@ add_custom_target(zorva_zip ALL
   COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_STAGE}/ZORVA/Info/Data.txt ${ZORVA_STAGE}/ZORVA/Info/Data.txt.lock
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${ZORVA_STAGE}/ZORVA/LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt ${ZORVA_STAGE}/ZORVA/README.txt
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_ZIP}
-  COMMAND ${CMAKE_COMMAND} -E chdir ${ZORVA_STAGE} ${CMAKE_COMMAND} -E tar cf ${ZORVA_ZIP} --format=zip ZORVA
+  COMMAND ${ZORVA_PYTHON3} ${CMAKE_SOURCE_DIR}/packaging/windows/make-zip.py ${ZORVA_ZIP} ${ZORVA_STAGE}/ZORVA ${CMAKE_SOURCE_DIR}
   BYPRODUCTS ${ZORVA_ZIP}
   COMMENT "Packing ${ZORVA_ZIP}")
 add_dependencies(zorva_zip zorva zorva_assets)
