@@ -22,8 +22,16 @@ zorva_install_packages() {  # [LIST]: scripts/packages.txt unless named
       return 1
     fi
   fi
-  "${sudo[@]}" apt-get update -q || return 1
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+  # A mirror that fails for a moment (or another apt holding the lists'
+  # lock) gets two more tries, a little apart.
+  local try
+  for try in 1 2 3; do
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q &&
+      DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q \
+        --no-install-recommends "${missing[@]}" && return 0
+    [ $try = 3 ] || { echo "apt-get failed; trying again in $((try * 20)) s" >&2; sleep $((try * 20)); }
+  done
+  return 1
 }
 
 zorva_build() {
