@@ -95,11 +95,6 @@ std::string MatchState::FindMissingResource() {
 }
 
 MatchState::MatchState() {
-  handle.clear();
-  for (std::string& name : bestNames) name.clear();
-  artifacts.clear();
-  musicChannel = 0;
-
   engine = hgeCreate(HGE_VERSION);
   engine->Random_Seed(0);
 
@@ -146,8 +141,6 @@ MatchState::MatchState() {
     system->info.fSizeStart = 1.0f;
     system->info.fSizeEnd = 0.2f;
   }
-
-  controlsSwapped = false;
 
   music = resources->GetStream("bgMusic_Pong");
 }
