@@ -15,8 +15,10 @@ namespace {
 
 using hgeHeadless::DrawCall;
 using match_test::Down;
+using match_test::Frames;
 using match_test::MatchTest;
 using match_test::Repeat;
+using match_test::SoundsOf;
 using match_test::Up;
 
 hgeInputEvent Char(char c, bool repeat = false) {

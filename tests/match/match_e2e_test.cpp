@@ -16,6 +16,8 @@
 namespace {
 
 using match_test::EngineTest;
+using match_test::Frames;
+using match_test::SoundsOf;
 
 class MatchRunTest : public EngineTest {
  protected:
@@ -39,7 +41,7 @@ class MatchRunTest : public EngineTest {
 };
 
 TEST_F(MatchRunTest, FromTheTitleMenuThroughAMatchAndBack) {
-  StartEngine(0.01f);
+  StartEngine();
   auto* menu = new MainMenuState();
   StateManager::Instance().Push(menu);
 
