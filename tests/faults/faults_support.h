@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/headless_game.h"
+#include "support/read_file.h"
 #include "support/scratch_dir.h"
 
 #include <stdlib.h>
@@ -36,12 +37,7 @@ namespace fs = std::filesystem;
 
 using zorva_testing::ScratchDir;
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using zorva_testing::ReadFile;
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   fs::create_directories(fs::path(path).parent_path());

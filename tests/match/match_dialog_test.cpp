@@ -44,12 +44,8 @@ class DialogTest : public MatchTest {
   std::string IniText() {
     std::string all;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(writeDir.path())) {
-      if (entry.is_regular_file() && entry.path().filename() == "Data.txt") {
-        std::ifstream in(entry.path());
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        all += buffer.str();
-      }
+      if (entry.is_regular_file() && entry.path().filename() == "Data.txt")
+        all += zorva_testing::ReadFile(entry.path().string());
     }
     return all;
   }

@@ -29,12 +29,8 @@ class MatchRunTest : public EngineTest {
   }
   std::string IniFile() {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(writeDir.path())) {
-      if (entry.is_regular_file() && entry.path().filename() == "Data.txt") {
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-      }
+      if (entry.is_regular_file() && entry.path().filename() == "Data.txt")
+        return zorva_testing::ReadFile(entry.path().string());
     }
     return {};
   }

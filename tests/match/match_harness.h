@@ -5,6 +5,7 @@
 
 #include "support/game_test.h"
 #include "support/key_event.h"
+#include "support/read_file.h"
 
 #include <cstddef>
 

@@ -16,12 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using match_test::EngineTest;
 
-std::string BuildScript() {
-  std::ifstream in(fs::path(ZORVA_BUILD_DIR) / "Info" / "resources.txt");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string BuildScript() { return zorva_testing::ReadFile(ZORVA_BUILD_DIR "/Info/resources.txt"); }
 
 // The script without the block "KIND NAME { ... }".
 std::string Without(const std::string& script, const std::string& kind, const std::string& name) {

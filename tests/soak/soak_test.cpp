@@ -44,6 +44,7 @@
 #include "shell/app.h"
 #include "shell/state_manager.h"
 #include "support/headless_game.h"
+#include "support/read_file.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -380,11 +381,7 @@ class Soak {
 
   // The INI file's bytes, or a mark for no file.
   std::string StoredBytes() const {
-    std::ifstream in(writeDir_ + "/Info/Data.txt", std::ios::binary);
-    if (!in) return "(no file)";
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return zorva_testing::ReadFileIfAny(writeDir_ + "/Info/Data.txt").value_or("(no file)");
   }
 
   std::map<MatchPhase, int> EntrySounds() const {
