@@ -1,6 +1,7 @@
-// A whole match as a player meets it: from the title menu into a match that
-// the computer wins, a new best score typed in, the dialog's "No", and back
-// on the title menu; the phases, the sounds and the stored table.
+// A whole match as a player meets it, run on the headless engine: from the
+// title menu into a match that the computer wins, a new best score typed
+// in, the dialog's "No", and back on the title menu; the phases, the sounds
+// and the stored table.
 #include <filesystem>
 #include <fstream>
 #include <map>
