@@ -26,7 +26,15 @@ zorva_install_packages() {  # [LIST]: scripts/packages.txt unless named
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# zorva_build PRESET [-B DIR] [TARGET...]: configures PRESET (in DIR instead
+# of the preset's own build folder when given) and builds the targets named,
+# else the preset's own.
 zorva_build() {
-  local preset=$1
-  cmake --preset "$preset" -S "$zorva_root" >/dev/null && cmake --build --preset "$preset"
+  local preset=$1 dir=
+  shift
+  if [ "${1:-}" = -B ]; then dir=$2; shift 2; fi
+  local configure=(--preset "$preset" -S "$zorva_root") build=(--preset "$preset") targets=()
+  if [ -n "$dir" ]; then configure+=(-B "$dir"); build=("$dir"); fi
+  [ $# -eq 0 ] || targets=(--target "$@")
+  cmake "${configure[@]}" >/dev/null && cmake --build "${build[@]}" "${targets[@]}"
 }
