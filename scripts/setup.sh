@@ -1,6 +1,6 @@
-# Shared by scripts/play and scripts/test: installs the Debian packages the
-# project needs when any is missing, then configures and builds a preset.
-# Sourced, not run.
+# Shared by the scripts: installs the Debian packages the project needs when
+# any is missing, configures and builds a preset, and times the stages of a
+# long run. Sourced, not run.
 
 zorva_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -37,4 +37,23 @@ zorva_build() {
   if [ -n "$dir" ]; then configure+=(-B "$dir"); build=("$dir"); fi
   [ $# -eq 0 ] || targets=(--target "$@")
   cmake "${configure[@]}" >/dev/null && cmake --build "${build[@]}" "${targets[@]}"
+}
+
+# zorva_stage NAME COMMAND...: runs COMMAND between a line that names the
+# stage and one with its outcome and time, adds NAME to zorva_failed when it
+# fails and returns its status. COMMAND runs as a condition, where set -e
+# does not stop it part way: a stage of several steps chains them with &&.
+zorva_failed=()
+zorva_stage() {
+  local name=$1 start=$SECONDS status=0
+  shift
+  echo "== $name"
+  "$@" || status=$?
+  if [ $status -eq 0 ]; then
+    echo "== $name: passed in $((SECONDS - start)) s"
+  else
+    echo "== $name: FAILED after $((SECONDS - start)) s"
+    zorva_failed+=("$name")
+  fi
+  return $status
 }
