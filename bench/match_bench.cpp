@@ -6,31 +6,27 @@
 // within one run.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
-#include "field/lunge.h"
 #include "hge.h"
 #include "hge_headless.h"
 #include "match/match_state.h"
 #include "shell/state_manager.h"
+#include "tests/support/headless_game.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
-// A match in its rally on a started headless engine; Ready() is false (and
-// the benchmark skipped) when it could not be built.
+// A match in its rally on the game's shell, started on the headless engine
+// as the tests start it; Ready() is false (and the benchmark skipped) when
+// it could not be built.
 class BenchMatch {
  public:
-  BenchMatch(benchmark::State& state, float delta)
-      : writeDir_(std::filesystem::temp_directory_path() / "zorva-match-bench") {
-    std::filesystem::create_directories(writeDir_);
+  BenchMatch(benchmark::State& state, float delta) {
     hgeHeadless::Options options;
     options.delta = delta;  // game paths resolve beside the executable, as for the game
-    options.writeDir = writeDir_.string();
-    hgeHeadless::Enable(options);
-    engine = hgeCreate(HGE_VERSION);
-    engine->System_SetState(HGE_INIFILE, "Info\\Data.txt");
-    if (!engine->System_Initiate()) {
+    options.writeDir = writeDir_.path().string();
+    if (!zorva_testing::StartHeadlessGame(options)) {
       state.SkipWithError("headless engine did not start");
       return;
     }
@@ -38,22 +34,12 @@ class BenchMatch {
       state.SkipWithError(missing.c_str());
       return;
     }
-    StateManager::Instance().SetUpKey(HGEK_UP);
-    StateManager::Instance().SetDownKey(HGEK_DOWN);
     match = new MatchState();
-    match->Enter();
+    StateManager::Instance().Push(match);
     match->SetPhase(MatchPhase::Play);
+    engine = hge;
   }
-  ~BenchMatch() {
-    if (match != nullptr) {
-      match->Exit();
-      delete match;
-    }
-    engine->System_Shutdown();
-    engine->Release();
-    hgeHeadless::Disable();
-    std::filesystem::remove_all(writeDir_);
-  }
+  ~BenchMatch() { zorva_testing::StopHeadlessGame(); }
   BenchMatch(const BenchMatch&) = delete;
   BenchMatch& operator=(const BenchMatch&) = delete;
 
@@ -63,7 +49,7 @@ class BenchMatch {
   MatchState* match = nullptr;
 
  private:
-  std::filesystem::path writeDir_;
+  zorva_testing::ScratchDir writeDir_{"zorva-match-bench"};
 };
 
 void MatchFrame(benchmark::State& state) {

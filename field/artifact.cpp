@@ -1,11 +1,12 @@
 #include "field/artifact.h"
 
 #include "field/field_object.h"
+#include "shell/game_files.h"
 
 Artifact::Artifact(ArtifactKind kind_, float x, float y, float vx_, float vy_,
                    const hgeParticleSystem* settings)
     : engine(hgeCreate(HGE_VERSION)),
-      resources(new hgeResourceManager("Info\\resources.txt")),
+      resources(new hgeResourceManager(kResourceScript)),
       emitter(new hgeParticleSystem(&settings->info)),
       vx(vx_),
       vy(vy_),

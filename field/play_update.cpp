@@ -18,7 +18,6 @@ namespace {
 constexpr float kPuckTop = 66.0f, kPuckBottom = 534.0f;
 constexpr float kRailTop = 50.0f, kRailBottom = 550.0f;
 constexpr float kLeftGoalBase = 45.0f, kRightGoalBase = 755.0f;
-constexpr int kGoalsToWin = 4;
 constexpr std::int32_t kWinBonus = 20000;
 constexpr float kSpeedUpPeriod = 3.0f;
 constexpr float kSpeedUp = 50.0f;

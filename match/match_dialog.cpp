@@ -67,7 +67,7 @@ void MatchState::EditHandle(const hgeInputEvent* event) {
   }
   if (event->key == HGEK_ENTER && fresh) {
     SaveBestTable(engine, handle, bestNames, bestPoints, highScoreSlot);
-    SetPhase(rightPlayer->GetGoals() >= 4 ? MatchPhase::MatchLost : MatchPhase::MatchWon);
+    SetPhase(rightPlayer->GetGoals() >= kGoalsToWin ? MatchPhase::MatchLost : MatchPhase::MatchWon);
     return;
   }
   // Handles are single-byte text: a character beyond one byte is not typed.

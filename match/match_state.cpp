@@ -7,11 +7,10 @@
 #include "field/lunge.h"
 #include "menus/menu_button.h"
 #include "scores/best_table.h"
+#include "shell/game_files.h"
 #include "shell/state_manager.h"
 
 namespace {
-
-constexpr const char* kScript = "Info\\resources.txt";
 
 // The first emission of an explosion set off while paused: one frame at
 // 60 frames a second.
@@ -65,7 +64,7 @@ std::string MatchState::FindMissingResource() {
   HGE* hge = hgeCreate(HGE_VERSION);
   std::string missing;
   {
-    hgeResourceManager check(kScript);
+    hgeResourceManager check(kResourceScript);
     for (const NeededResource& need : kNeeded) {
       const std::string kind = need.kind;
       bool present = check.Has(need.kind, need.name);
@@ -96,15 +95,10 @@ std::string MatchState::FindMissingResource() {
 }
 
 MatchState::MatchState() {
-  handle.clear();
-  for (std::string& name : bestNames) name.clear();
-  artifacts.clear();
-  musicChannel = 0;
-
   engine = hgeCreate(HGE_VERSION);
   engine->Random_Seed(0);
 
-  resources = new hgeResourceManager(kScript);
+  resources = new hgeResourceManager(kResourceScript);
   resources->Precache(1);
 
   scoreBanner = resources->GetSprite("Score");
@@ -147,8 +141,6 @@ MatchState::MatchState() {
     system->info.fSizeStart = 1.0f;
     system->info.fSizeEnd = 0.2f;
   }
-
-  controlsSwapped = false;
 
   music = resources->GetStream("bgMusic_Pong");
 }

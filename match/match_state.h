@@ -29,6 +29,9 @@ enum class MatchPhase : int {
 
 class MatchState : public GameState {
  public:
+  // The goals that win a match.
+  static constexpr int kGoalsToWin = 4;
+
   MatchState();
   ~MatchState() override;
   MatchState(const MatchState&) = delete;

@@ -6,6 +6,7 @@
 #include "match/match_state.h"
 #include "menus/menu_button.h"
 #include "scores/high_scores_state.h"
+#include "shell/game_files.h"
 #include "shell/state_manager.h"
 
 namespace {
@@ -23,7 +24,7 @@ MainMenuState::MainMenuState() {
   engine = hgeCreate(HGE_VERSION);
   gui = new hgeGUI();
   gui->SetNavMode(kNavUpDownCycled);
-  resources = new hgeResourceManager("Info\\resources.txt");
+  resources = new hgeResourceManager(kResourceScript);
   font = resources->GetFont("Planet_Kosmos");
   // A font whose file cannot be read draws nothing: it counts as missing.
   if (font != nullptr && !font->IsValid()) font = nullptr;

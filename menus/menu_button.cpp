@@ -12,8 +12,6 @@ constexpr DWORD kDisabledColor = 0xFF777777;
 constexpr DWORD kHighlightColor = 0xFFCF0000;
 constexpr DWORD kOpaqueRed = 0xFFFF0000;
 constexpr DWORD kTransparent = 0x00000000;
-constexpr int kEnterKey = 13;
-constexpr int kSpaceKey = 32;
 
 bool Running(float timer) { return timer != kStopped; }
 
@@ -137,7 +135,7 @@ bool MenuButton::MouseWheel(int) { return false; }
 // do not choose again (they would choose whatever button appears next under
 // the held key).
 bool MenuButton::KeyClick(int key, int) {
-  if (key != kEnterKey && key != kSpaceKey) return false;
+  if (key != HGEK_ENTER && key != HGEK_SPACE) return false;
   hgeInputEvent event;
   return !hge->Input_GetFrameEvent(&event) || (event.flags & HGEINP_REPEAT) == 0;
 }

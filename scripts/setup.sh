@@ -1,6 +1,6 @@
-# Shared by scripts/play and scripts/test: installs the Debian packages the
-# project needs when any is missing, then configures and builds a preset.
-# Sourced, not run.
+# Shared by the scripts: installs the Debian packages the project needs when
+# any is missing, configures and builds a preset, and times the stages of a
+# long run. Sourced, not run.
 
 zorva_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -34,7 +34,34 @@ zorva_install_packages() {  # [LIST]: scripts/packages.txt unless named
   return 1
 }
 
+# zorva_build PRESET [-B DIR] [TARGET...]: configures PRESET (in DIR instead
+# of the preset's own build folder when given) and builds the targets named,
+# else the preset's own.
 zorva_build() {
-  local preset=$1
-  cmake --preset "$preset" -S "$zorva_root" >/dev/null && cmake --build --preset "$preset"
+  local preset=$1 dir=
+  shift
+  if [ "${1:-}" = -B ]; then dir=$2; shift 2; fi
+  local configure=(--preset "$preset" -S "$zorva_root") build=(--preset "$preset") targets=()
+  if [ -n "$dir" ]; then configure+=(-B "$dir"); build=("$dir"); fi
+  [ $# -eq 0 ] || targets=(--target "$@")
+  cmake "${configure[@]}" >/dev/null && cmake --build "${build[@]}" "${targets[@]}"
+}
+
+# zorva_stage NAME COMMAND...: runs COMMAND between a line that names the
+# stage and one with its outcome and time, adds NAME to zorva_failed when it
+# fails and returns its status. COMMAND runs as a condition, where set -e
+# does not stop it part way: a stage of several steps chains them with &&.
+zorva_failed=()
+zorva_stage() {
+  local name=$1 start=$SECONDS status=0
+  shift
+  echo "== $name"
+  "$@" || status=$?
+  if [ $status -eq 0 ]; then
+    echo "== $name: passed in $((SECONDS - start)) s"
+  else
+    echo "== $name: FAILED after $((SECONDS - start)) s"
+    zorva_failed+=("$name")
+  fi
+  return $status
 }

@@ -5,15 +5,6 @@
 
 HGE* hge = nullptr;
 
-namespace {
-
-constexpr int kUpArrow = 38;
-constexpr int kDownArrow = 40;
-constexpr int kEscape = 27;
-constexpr int kF1 = 112;
-
-}  // namespace
-
 void ConfigureEngine() {
   hge->System_SetState(HGE_TITLE, "ZORVA");
   hge->System_SetState(HGE_WINDOWED, true);
@@ -40,8 +31,8 @@ void StartGame() {
     return;
   }
   StateManager& states = StateManager::Instance();
-  states.SetUpKey(kUpArrow);
-  states.SetDownKey(kDownArrow);
+  states.SetUpKey(HGEK_UP);
+  states.SetDownKey(HGEK_DOWN);
   states.Push(new MainMenuState());
   hge->System_Start();
 }
@@ -54,7 +45,7 @@ void ShutdownEngine() {
 
 bool FrameCallback() {
   const float dt = hge->Timer_GetDelta();
-  if (hge->Input_GetKeyState(kEscape)) {
+  if (hge->Input_GetKeyState(HGEK_ESCAPE)) {
     return true;
   }
   PumpInputEvent();
@@ -76,7 +67,7 @@ void PumpInputEvent() {
   }
   // The top screen sees every event taken, F1 included.
   StateManager::Instance().HandleEvent(&event);
-  if (event.type == INPUT_KEYDOWN && (event.flags & HGEINP_REPEAT) == 0 && event.key == kF1) {
+  if (event.type == INPUT_KEYDOWN && (event.flags & HGEINP_REPEAT) == 0 && event.key == HGEK_F1) {
     const bool windowed = hge->System_GetState(HGE_WINDOWED);
     hge->System_SetState(HGE_WINDOWED, !windowed);
   }

@@ -163,9 +163,9 @@ TEST(AssetFiles, FontsTravelWithTheirLicences) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    std::ifstream in(assettest::InfoDir() + "/fonts/" + c.file, std::ios::binary);
-    ASSERT_TRUE(in) << "missing beside the fonts";
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::optional<std::string> read = zorva_testing::ReadFileIfAny(assettest::InfoDir() + "/fonts/" + c.file);
+    ASSERT_TRUE(read) << "missing beside the fonts";
+    const std::string& text = *read;
     EXPECT_NE(text.find(c.holder), std::string::npos);
     EXPECT_NE(text.find(c.licence), std::string::npos);
   }

@@ -1,8 +1,10 @@
 // Shared helpers of the asset tests: where the build put Info/, a plain
 // reading of the resource script's blocks (to find the files it names and
-// their groups), decoding of the generated sounds, and a temporary folder.
+// their groups), decoding of the generated sounds, a temporary folder and
+// the shared whole-file reader.
 #pragma once
 
+#include "support/read_file.h"
 #include "support/scratch_dir.h"
 
 #include <sndfile.h>
@@ -100,10 +102,6 @@ inline Decoded Decode(const std::string& path) {
   return d;
 }
 
-inline std::vector<unsigned char> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class TempDir : public zorva_testing::ScratchDir {
  public:

@@ -40,10 +40,10 @@ TEST(AssetGenerator, TwoRunsWriteTheSameBytesAsTheBuild) {
   EXPECT_EQ(files, FilesUnder(second.path()));
   for (const std::string& f : files) {
     SCOPED_TRACE(f);
-    std::vector<unsigned char> bytes = assettest::ReadBytes(first / f);
+    const std::string bytes = zorva_testing::ReadFile(first / f);
     EXPECT_FALSE(bytes.empty());
-    EXPECT_TRUE(bytes == assettest::ReadBytes(second / f)) << "differs between two runs";
-    EXPECT_TRUE(bytes == assettest::ReadBytes(assettest::InfoDir() + "/" + f)) << "differs from the build's Info/";
+    EXPECT_TRUE(bytes == zorva_testing::ReadFile(second / f)) << "differs between two runs";
+    EXPECT_TRUE(bytes == zorva_testing::ReadFile(assettest::InfoDir() + "/" + f)) << "differs from the build's Info/";
   }
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/read_file.h"
+
 namespace e2e {
 
 // The build directory holding the game binary `zorva` and its Info/.
@@ -28,7 +30,7 @@ bool HaveTool(const std::string& tool);
 std::string MissingToolsMessage();
 void SleepSeconds(double seconds);
 double NowSeconds();
-std::string ReadFile(const std::string& path);
+using zorva_testing::ReadFile;
 void WriteFile(const std::string& path, const std::string& text);
 
 // A child process in its own process group, its output in a log file.

@@ -360,7 +360,6 @@ class Paddle {
 // The black panel of the handle entry or the dialog is up.
 bool PanelShown(const Image& i) { return i.Count({210, 160, 590, 440}, IsBlack) > 380 * 280 / 2; }
 bool DialogShown(const Image& i) { return PanelShown(i) && i.Count({300, 290, 500, 322}, IsWhite) > 200; }
-bool HandleEntryShown(const Image& i) { return PanelShown(i) && i.Count({200, 160, 600, 210}, IsYellow) > 300; }
 
 bool CopyFile(const std::string& from, const std::string& to) {
   std::error_code ec;
@@ -469,7 +468,7 @@ int main(int argc, char** argv) {
       puckTrack.Reset();
       cloudTrack.Reset();
       pending = false;
-      if (HandleEntryShown(shot)) {
+      if (ShowsHandleEntry(shot)) {
         for (int i = 0; i < 7; ++i) game.Press("BackSpace", 0.04);
         game.Type("Ryn");
         game.Press("Return");

@@ -2,21 +2,15 @@
 // an environment variable set for one scope, and a whole file read.
 #pragma once
 
+#include "support/read_file.h"
 #include "support/scratch_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 // The bytes of a file, or "" when it cannot be read.
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+inline std::string ReadAll(const std::string& path) { return zorva_testing::ReadFile(path); }
 
 class TestDir : public zorva_testing::ScratchDir {
  public:

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "resource_script.h"
+#include "support/read_file.h"
 #include "script_dump.h"
 
 namespace {
@@ -248,11 +249,9 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
 // byte-order mark, CRLF or lone CR line ends. Each loads exactly as the
 // script saved with LF does, every block and value, line numbers too.
 TEST(ResourceScriptParse, LineEndsAndAByteOrderMarkChangeNothing) {
-  std::ifstream in(std::string(ZORVA_BUILD_DIR) + "/Info/resources.txt", std::ios::binary);
-  ASSERT_TRUE(in) << "the build's Info/resources.txt";
-  std::stringstream game;
-  game << in.rdbuf();
-  for (const std::string& lf : {game.str(), std::string(kEveryKind)}) {
+  const std::optional<std::string> game = zorva_testing::ReadFileIfAny(std::string(ZORVA_BUILD_DIR) + "/Info/resources.txt");
+  ASSERT_TRUE(game) << "the build's Info/resources.txt";
+  for (const std::string& lf : {*game, std::string(kEveryKind)}) {
     const ResourceScript plain = ResourceScript::Parse(lf, "s.txt");
     ASSERT_TRUE(plain.errors.empty()) << plain.errors.front();
     ASSERT_GE(plain.textures.size() + plain.sprites.size() + plain.particles.size(), 3u);

@@ -3,6 +3,8 @@
 // scripted keyboard, and readers of the stored table and the log.
 #pragma once
 
+#include "support/headless_game.h"
+#include "support/read_file.h"
 #include "support/scratch_dir.h"
 
 #include <stdlib.h>
@@ -18,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include "field/lunge.h"
 #include "hge.h"
 #include "hge_headless.h"
 #include "hge_windows.h"
@@ -36,12 +37,7 @@ namespace fs = std::filesystem;
 
 using zorva_testing::ScratchDir;
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using zorva_testing::ReadFile;
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   fs::create_directories(fs::path(path).parent_path());
@@ -168,10 +164,7 @@ inline GameRun RunGame(const std::string& dataDir, const std::string& writeDir, 
   hgeHeadless::Enable(options);
   hgeHeadless::ClearMessageBoxes();
   HGE* keep = hgeCreate(HGE_VERSION);  // keeps the records past WinMain's Release
-  StateManager::Instance().ResetForTests();
-  lungeOutTime = -1.0f;
-  lungeBackTime = -1.0f;
-  lungeArmed = false;
+  zorva_testing::ResetGame();
   hgeHeadless::OnFrame([&](int frame) {
     GameState* top = StateManager::Instance().Top();
     if (auto* match = dynamic_cast<MatchState*>(top)) {
@@ -196,10 +189,7 @@ inline GameRun RunGame(const std::string& dataDir, const std::string& writeDir, 
   run.ended = StateManager::Instance().IsEmpty();
   run.log = hgeHeadless::LogLines();
   run.boxes = hgeHeadless::MessageBoxes();
-  while (GameState* state = StateManager::Instance().Pop()) delete state;
-  StateManager::Instance().ResetForTests();
-  keep->Release();
-  hgeHeadless::Disable();
+  zorva_testing::StopHeadlessGame(keep);
   return run;
 }
 

@@ -8,6 +8,7 @@
 namespace {
 
 using match_test::MatchTest;
+using match_test::SoundsOf;
 
 TEST(ArtifactRulesTest, PanIsTruncatedXOverEight) {
   struct Case {

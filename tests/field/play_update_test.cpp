@@ -13,7 +13,9 @@
 namespace {
 
 using match_test::Down;
+using match_test::Frames;
 using match_test::MatchTest;
+using match_test::SoundsOf;
 using match_test::Up;
 
 using RallyTest = MatchTest;

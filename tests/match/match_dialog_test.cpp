@@ -15,8 +15,10 @@ namespace {
 
 using hgeHeadless::DrawCall;
 using match_test::Down;
+using match_test::Frames;
 using match_test::MatchTest;
 using match_test::Repeat;
+using match_test::SoundsOf;
 using match_test::Up;
 
 hgeInputEvent Char(char c, bool repeat = false) {
@@ -42,12 +44,8 @@ class DialogTest : public MatchTest {
   std::string IniText() {
     std::string all;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(writeDir.path())) {
-      if (entry.is_regular_file() && entry.path().filename() == "Data.txt") {
-        std::ifstream in(entry.path());
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        all += buffer.str();
-      }
+      if (entry.is_regular_file() && entry.path().filename() == "Data.txt")
+        all += zorva_testing::ReadFile(entry.path().string());
     }
     return all;
   }

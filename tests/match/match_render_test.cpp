@@ -1,6 +1,8 @@
-// What the match draws in each phase: the tiled background, the field with
+// What the match draws in each phase: the background, the field with
 // its popups, the banners, the wall bands and the goal marks.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -42,7 +44,9 @@ class RenderTest : public MatchTest {
   }
 };
 
-TEST_F(RenderTest, BackgroundTilesThenFieldThenWalls) {
+// The background comes first and shows the texture's top-left 800 x 600
+// pixels 1:1, each screen pixel drawn once, in as many quads as it takes.
+TEST_F(RenderTest, BackgroundThenFieldThenWalls) {
   StartRally();
   match->puck->SetPosition(300.7f, 200.2f);
   match->leftPlayer->SetGoals(3);
@@ -50,29 +54,38 @@ TEST_F(RenderTest, BackgroundTilesThenFieldThenWalls) {
   const auto quads = Quads(Draw());
   const HTEXTURE bg = match->resources->GetTexture("bg");
   ASSERT_NE(bg, 0u);
-  // 1200 tiles + 2 paddles + puck + 400 wall blocks + 5 marks.
-  ASSERT_EQ(quads.size(), 1200u + 3u + 400u + 5u);
-  for (int i = 0; i < 30; ++i) {
-    for (int j = 0; j < 40; ++j) {
-      const DrawCall& tile = quads[i * 40 + j];
-      ASSERT_EQ(tile.tex, bg);
-      ASSERT_EQ(std::make_pair(tile.x, tile.y), std::make_pair(20.0f * j, 20.0f * i));
-      ASSERT_EQ(std::make_pair(tile.w, tile.h), std::make_pair(20.0f, 20.0f));
-      // The region comes back from texture coordinates: near, not exact.
-      ASSERT_NEAR(tile.tx, 20.0f * j, 1e-3f);
-      ASSERT_NEAR(tile.ty, 20.0f * i, 1e-3f);
-      ASSERT_NEAR(tile.tw, 20.0f, 1e-3f);
-      ASSERT_NEAR(tile.th, 20.0f, 1e-3f);
-    }
+  std::size_t n = 0;
+  while (n < quads.size() && quads[n].tex == bg) ++n;
+  ASSERT_GT(n, 0u) << "the picture starts with the background";
+  std::vector<int> drawn(800 * 600, 0);
+  for (std::size_t k = 0; k < n; ++k) {
+    const DrawCall& q = quads[k];
+    // Each quad shows the texture region under its own screen box. The
+    // region comes back from texture coordinates: near, not exact.
+    ASSERT_NEAR(q.tx, q.x, 1e-3f) << k;
+    ASSERT_NEAR(q.ty, q.y, 1e-3f) << k;
+    ASSERT_NEAR(q.tw, q.w, 1e-3f) << k;
+    ASSERT_NEAR(q.th, q.h, 1e-3f) << k;
+    const int x0 = static_cast<int>(std::lround(q.x)), y0 = static_cast<int>(std::lround(q.y));
+    const int x1 = static_cast<int>(std::lround(q.x + q.w)), y1 = static_cast<int>(std::lround(q.y + q.h));
+    ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 <= 800 && y1 <= 600) << k << ": off the screen";
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) ++drawn[static_cast<std::size_t>(y) * 800 + x];
   }
+  EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 0), 0) << "pixels the background leaves out";
+  EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(), [](int d) { return d > 1; }), 0)
+      << "pixels the background draws more than once";
+
+  // Then 2 paddles + puck + 400 wall blocks + 5 marks.
+  ASSERT_EQ(quads.size() - n, 3u + 400u + 5u);
   const hgeSprite* paddle = match->leftPaddle->sprite;
-  EXPECT_TRUE(IsSpriteAt(quads[1200], paddle, 33, 300));
-  EXPECT_TRUE(IsSpriteAt(quads[1201], paddle, 767, 300));
-  EXPECT_TRUE(IsSpriteAt(quads[1202], match->puck->sprite, 300, 200)) << "drawn at whole pixels";
+  EXPECT_TRUE(IsSpriteAt(quads[n], paddle, 33, 300));
+  EXPECT_TRUE(IsSpriteAt(quads[n + 1], paddle, 767, 300));
+  EXPECT_TRUE(IsSpriteAt(quads[n + 2], match->puck->sprite, 300, 200)) << "drawn at whole pixels";
 
   // Two black bands, y 0..50 and 550..600, across the full width.
   float top = 0, bottom = 0;
-  for (std::size_t k = 1203; k < 1603; ++k) {
+  for (std::size_t k = n + 3; k < n + 403; ++k) {
     const DrawCall& block = quads[k];
     ASSERT_EQ(block.tex, 0u);
     ASSERT_EQ(block.color, 0xFF000000u);
@@ -84,7 +97,7 @@ TEST_F(RenderTest, BackgroundTilesThenFieldThenWalls) {
   EXPECT_EQ(bottom, 800.0f * 50.0f);
 
   // Goal marks on the top band, 12 px apart.
-  const std::vector<DrawCall> marks(quads.begin() + 1603, quads.end());
+  const std::vector<DrawCall> marks(quads.begin() + static_cast<std::ptrdiff_t>(n + 403), quads.end());
   for (float x : {50.0f, 62.0f, 74.0f}) EXPECT_EQ(CountSpriteAt(marks, match->leftGoalMarker, x, 32), 1) << x;
   for (float x : {750.0f, 738.0f}) EXPECT_EQ(CountSpriteAt(marks, match->rightGoalMarker, x, 32), 1) << x;
 }

@@ -13,6 +13,7 @@ namespace {
 using match_test::Down;
 using match_test::MatchTest;
 using match_test::Repeat;
+using match_test::SoundsOf;
 using match_test::Up;
 
 TEST_F(MatchTest, EnterRestartsEverythingAMatchChanges) {

@@ -16,12 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using match_test::EngineTest;
 
-std::string BuildScript() {
-  std::ifstream in(fs::path(ZORVA_BUILD_DIR) / "Info" / "resources.txt");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string BuildScript() { return zorva_testing::ReadFile(ZORVA_BUILD_DIR "/Info/resources.txt"); }
 
 // The script without the block "KIND NAME { ... }".
 std::string Without(const std::string& script, const std::string& kind, const std::string& name) {
@@ -48,15 +43,18 @@ bool Logged(const std::string& text) {
 
 class MissingResourceTest : public EngineTest {
  protected:
-  // A data directory whose Info/ holds the build's files and the given script.
-  std::string DataDirWith(const std::string& script) {
+  // Start options with a data directory whose Info/ holds the build's files
+  // and the given script.
+  hgeHeadless::Options WithScript(const std::string& script) {
     const fs::path root = writeDir.path() / "fixture";
     fs::create_directories(root / "Info");
     for (const auto& entry : fs::directory_iterator(fs::path(ZORVA_BUILD_DIR) / "Info"))
       if (entry.path().filename() != "resources.txt" && entry.path().filename() != "Data.txt")
         zorva_testing::LinkOrCopy(entry.path(), root / "Info" / entry.path().filename());
     std::ofstream(root / "Info" / "resources.txt") << script;
-    return root.string();
+    hgeHeadless::Options options;
+    options.dataDir = root.string();
+    return options;
   }
 };
 
@@ -78,7 +76,7 @@ TEST_F(MissingResourceTest, RefusesOnlyAMissingSpriteFontOrParticleSystem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.name);
-    StartEngine(0.01f, DataDirWith(Without(BuildScript(), c.kind, c.name)));
+    StartEngine(WithScript(Without(BuildScript(), c.kind, c.name)));
     EXPECT_EQ(MatchState::FindMissingResource(), c.message);
     if (c.logged != nullptr) {
       EXPECT_TRUE(Logged(c.logged));
@@ -92,7 +90,7 @@ TEST_F(MissingResourceTest, RefusesOnlyAMissingSpriteFontOrParticleSystem) {
 // A script without the serve's and the new best score's sounds still gives a
 // whole match; those two cues are silent.
 TEST_F(MissingResourceTest, AMatchWithoutBeginAndGaspPlaysWithThoseCuesSilent) {
-  StartEngine(0.01f, DataDirWith(Without(Without(BuildScript(), "Sound", "Begin"), "Sound", "Gasp")));
+  StartEngine(WithScript(Without(Without(BuildScript(), "Sound", "Begin"), "Sound", "Gasp")));
   ASSERT_EQ(MatchState::FindMissingResource(), "");
   EXPECT_TRUE(Logged("no sound \"Begin\""));
   EXPECT_TRUE(Logged("no sound \"Gasp\""));

@@ -1,8 +1,9 @@
 // Test support shared by the shell, menu and score tests: the game's own
-// shell running on the headless engine, a per-test temporary directory, and
-// a screen that records the calls it gets.
+// shell running on the headless engine (support/game_test.h) at 64 frames a
+// second, and a screen that records the calls it gets.
 #pragma once
 
+#include "support/game_test.h"
 #include "support/key_event.h"
 #include "support/scratch_dir.h"
 
@@ -68,57 +69,11 @@ class Probe : public GameState {
   std::vector<std::string>& log_;
 };
 
-// Starts the headless engine the way the entry does (the entry's own engine
-// pointer, its configuration and callbacks), without running the loop; the
-// test steps frames itself. Screens left on the stack are popped and
-// deleted at the end, as their owners would.
-class ShellTest : public ::testing::Test {
+// The shell tests' frames: 64 make one second.
+class ShellTest : public zorva_testing::GameTest {
  protected:
-  void StartEngine(hgeHeadless::Options options = {}) {
-    if (options.writeDir.empty()) options.writeDir = writeDir.path().string();
-    options.delta = kFrame;
-    hgeHeadless::Enable(options);
-    hge = hgeCreate(HGE_VERSION);
-    ConfigureEngine();
-    ASSERT_TRUE(hge->System_Initiate());
-  }
+  ShellTest() : GameTest(kFrame) {}
 
-  void SetUp() override { StateManager::Instance().ResetForTests(); }
-
-  void TearDown() override {
-    while (GameState* state = StateManager::Instance().Pop()) delete state;
-    StateManager::Instance().ResetForTests();
-    if (hge != nullptr) ShutdownEngine();
-    hgeHeadless::Disable();
-  }
-
-  // Runs n frames; returns what the last frame function returned.
-  static bool Frames(int n) {
-    bool ended = false;
-    for (int i = 0; i < n; ++i) ended = hgeHeadless::StepFrame();
-    return ended;
-  }
-
-  // Text records of the last drawn frame, optionally only those of one text.
-  static std::vector<hgeHeadless::DrawCall> Texts(const std::string& text = {}) {
-    std::vector<hgeHeadless::DrawCall> found;
-    for (const auto& draw : hgeHeadless::LastFrameDraws()) {
-      if (draw.kind == hgeHeadless::DrawCall::Text && (text.empty() || draw.text == text)) found.push_back(draw);
-    }
-    return found;
-  }
-
-  // Sound calls of one operation, optionally only those naming a file that
-  // contains fileName.
-  static std::vector<hgeHeadless::SoundCall> SoundsOf(const std::string& op, const std::string& fileName = {}) {
-    std::vector<hgeHeadless::SoundCall> found;
-    for (const auto& call : hgeHeadless::Sounds()) {
-      if (call.op == op && (fileName.empty() || call.name.find(fileName) != std::string::npos)) found.push_back(call);
-    }
-    return found;
-  }
-
-  TempDir writeDir;
   std::vector<std::string> log;
 };
 
@@ -127,21 +82,17 @@ class ShellTest : public ::testing::Test {
 class ProgramTest : public ShellTest {
  protected:
   void Prepare(hgeHeadless::Options options) {
-    if (options.writeDir.empty()) options.writeDir = writeDir.path().string();
-    options.delta = kFrame;
-    hgeHeadless::Enable(options);
+    hgeHeadless::Enable(Completed(std::move(options)));
     keep = hgeCreate(HGE_VERSION);
     ASSERT_NE(keep, nullptr);
   }
-  void TearDown() override {
-    while (GameState* state = StateManager::Instance().Pop()) delete state;
-    if (keep != nullptr) keep->Release();
-    keep = nullptr;
-    ShellTest::TearDown();
-  }
+  void TearDown() override { zorva_testing::StopHeadlessGame(keep); }
   HGE* keep = nullptr;
 };
 
+using zorva_testing::Frames;
 using zorva_testing::KeyEvent;
+using zorva_testing::SoundsOf;
+using zorva_testing::Texts;
 
 }  // namespace zorva_test

@@ -33,7 +33,6 @@
 #include <string>
 #include <vector>
 
-#include "field/lunge.h"
 #include "hge.h"
 #include "hge_headless.h"
 #include "hge_windows.h"
@@ -41,10 +40,12 @@
 #include "match/match_state.h"
 #include "menus/main_menu_state.h"
 #include "scores/best_table.h"
-#include "support/scratch_dir.h"
 #include "scores/high_scores_state.h"
 #include "shell/app.h"
 #include "shell/state_manager.h"
+#include "support/headless_game.h"
+#include "support/read_file.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -124,10 +125,7 @@ class Soak {
     // across WinMain's Release, and lets the hook be set before it starts.
     HGE* keep = hgeCreate(HGE_VERSION);
     ASSERT_NE(keep, nullptr);
-    lungeOutTime = -1.0f;  // a new process starts with the lunge idle
-    lungeBackTime = -1.0f;
-    lungeArmed = false;
-    StateManager::Instance().ResetForTests();
+    zorva_testing::ResetGame();  // as a new process starts
     held_.clear();
     escaped_ = false;
     last_ = {};
@@ -144,11 +142,8 @@ class Soak {
     // entry, or the frames used up), the file holds what the last save wrote.
     if (!failed_ && StoredBytes() != expectedFile_) Fail("the stored table changed without a save");
     // Frames used up: end the way the tests do, popping what is left.
-    while (GameState* state = StateManager::Instance().Pop()) delete state;
-    StateManager::Instance().ResetForTests();
     hgeHeadless::ClearMessageBoxes();
-    keep->Release();
-    hgeHeadless::Disable();
+    zorva_testing::StopHeadlessGame(keep);
   }
 
   bool Failed() const { return failed_; }
@@ -386,11 +381,7 @@ class Soak {
 
   // The INI file's bytes, or a mark for no file.
   std::string StoredBytes() const {
-    std::ifstream in(writeDir_ + "/Info/Data.txt", std::ios::binary);
-    if (!in) return "(no file)";
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return zorva_testing::ReadFileIfAny(writeDir_ + "/Info/Data.txt").value_or("(no file)");
   }
 
   std::map<MatchPhase, int> EntrySounds() const {

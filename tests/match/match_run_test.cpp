@@ -1,6 +1,7 @@
-// A whole match as a player meets it: from the title menu into a match that
-// the computer wins, a new best score typed in, the dialog's "No", and back
-// on the title menu; the phases, the sounds and the stored table.
+// A whole match as a player meets it, run on the headless engine: from the
+// title menu into a match that the computer wins, a new best score typed
+// in, the dialog's "No", and back on the title menu; the phases, the sounds
+// and the stored table.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +17,8 @@
 namespace {
 
 using match_test::EngineTest;
+using match_test::Frames;
+using match_test::SoundsOf;
 
 class MatchRunTest : public EngineTest {
  protected:
@@ -27,19 +30,15 @@ class MatchRunTest : public EngineTest {
   }
   std::string IniFile() {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(writeDir.path())) {
-      if (entry.is_regular_file() && entry.path().filename() == "Data.txt") {
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-      }
+      if (entry.is_regular_file() && entry.path().filename() == "Data.txt")
+        return zorva_testing::ReadFile(entry.path().string());
     }
     return {};
   }
 };
 
 TEST_F(MatchRunTest, FromTheTitleMenuThroughAMatchAndBack) {
-  StartEngine(0.01f);
+  StartEngine();
   auto* menu = new MainMenuState();
   StateManager::Instance().Push(menu);
 
