@@ -43,7 +43,7 @@ void LogFallback(zorva::EngineImpl* engine, const char* where) {
 
 bool Show(zorva::EngineImpl* engine, const std::string& caption, const std::string& text) {
   const std::string c = Utf8FromLatin1(caption), t = Utf8FromLatin1(text);
-  auto* game = engine ? dynamic_cast<zorva::SdlVideo*>(engine->Video()) : nullptr;
+  auto* game = engine ? dynamic_cast<zorva::SdlVideo*>(&engine->Video()) : nullptr;
   if (game && game->Window()) {
     // A window on a driver chosen on purpose for tests is seen by nobody.
     if (!RealDriver()) return false;

@@ -13,6 +13,7 @@
 #include "hge_headless.h"
 #include "hge_windows.h"
 #include "test_dir.h"
+#include "text_trace.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST_F(HeadlessEngine, OneSharedReferenceCountedObjectOnlyForTheRightVersion) {
 // The windowed state read and flipped while running reaches the window.
 TEST_F(HeadlessEngine, WindowedFlipsTheWindowWhileRunning) {
   ASSERT_TRUE(hge->System_Initiate());
-  const zorva::HeadlessVideo* video = zorva::EngineImpl::Current()->Headless();
+  const auto* video = dynamic_cast<const zorva::HeadlessVideo*>(&zorva::EngineImpl::Current()->Video());
   ASSERT_NE(video, nullptr);
   EXPECT_TRUE(video->Settings().windowed);
   for (int i = 0; i < 3; ++i) {
@@ -283,7 +284,7 @@ TEST_F(HeadlessEngine, RecordsQuadsAndTextsOfTheLastScene) {
   ASSERT_TRUE(hge->Gfx_BeginScene());
   hge->Gfx_Clear(0);
   hge->Gfx_RenderQuad(&q);
-  hge->Trace_Text(400, 300, 2, "Start", 0xFFFFFFFF, 1.5f);
+  zorva::TraceText(400, 300, 2, "Start", 0xFFFFFFFF, 1.5f);
   EXPECT_EQ(hgeHeadless::CurrentDraws().size(), 2u);
   EXPECT_TRUE(hgeHeadless::LastFrameDraws().empty());
   hge->Gfx_EndScene();

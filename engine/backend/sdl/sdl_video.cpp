@@ -1,7 +1,9 @@
 #include "sdl_video.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "backend/sdl/key_map.h"
 #include "backend/sdl/x11_place.h"
@@ -171,6 +173,21 @@ std::string SdlVideo::Describe() {
 double SdlVideo::Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond_; }
 
 void SdlVideo::WaitForEvents(int milliseconds) { SDL_WaitEventTimeout(nullptr, milliseconds); }
+
+bool SdlVideo::PaceFrame(const FramePace& pace) {
+  if (pace.fpsCap > 0) {
+    double left = frameStart_ + 1.0 / pace.fpsCap - Now();
+    if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+  }
+  frameStart_ = Now();
+  return true;
+}
+
+// The window gets the focus back through an event.
+bool SdlVideo::WaitWhileSuspended(int) {
+  WaitForEvents(250);
+  return true;
+}
 
 void SdlVideo::SetWindowed(bool windowed) {
   settings_.windowed = windowed;

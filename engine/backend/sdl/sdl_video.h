@@ -30,6 +30,11 @@ class SdlVideo final : public VideoBackend {
   void PumpEvents(InputSink& sink) override;
   double Now() override;
   void WaitForEvents(int milliseconds) override;
+  // The frame-rate cap (HGE_FPS above 0): sleeps until the frame's share
+  // of a second since the last frame began has passed.
+  bool PaceFrame(const FramePace& pace) override;
+  bool WaitWhileSuspended(int passes) override;
+  bool ShowsSplash() const override { return true; }
 
   void SetWindowed(bool windowed) override;
   void SetTitle(const std::string& title) override;
@@ -85,6 +90,7 @@ class SdlVideo final : public VideoBackend {
   bool pendingKey_ = false;
   hgeInputEvent pending_{};
   double ticksPerSecond_ = 1;
+  double frameStart_ = 0;  // when the last frame began (PaceFrame)
   SDL_Rect windowedRect_{0, 0, 800, 600};  // where the window goes back to from full screen
 };
 
