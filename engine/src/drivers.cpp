@@ -5,6 +5,7 @@
 
 #include "backend/headless/headless_video.h"
 #include "backend/sdl/sdl_video.h"
+#include "backend/sdl/system_box.h"
 
 namespace zorva {
 
@@ -17,7 +18,12 @@ namespace {
 
 class DesktopDrivers final : public Drivers {
  public:
-  std::unique_ptr<VideoBackend> IdleVideo() override { return MakeNullVideo(); }
+  // With no game window, the platform's box stands alone.
+  std::unique_ptr<VideoBackend> IdleVideo() override {
+    return MakeNullVideo([](const std::string& caption, const std::string& text, unsigned type) {
+      return ShowSystemBox(nullptr, nullptr, caption, text, type);
+    });
+  }
   std::unique_ptr<audio::AudioBackend> IdleAudio() override { return audio::MakeSilentBackend(); }
   std::unique_ptr<VideoBackend> Video(LogFn log) override { return MakeSdlVideo(std::move(log)); }
 
@@ -47,7 +53,7 @@ class HeadlessDrivers final : public Drivers {
  public:
   explicit HeadlessDrivers(const hgeHeadless::Options& options) { twin_.options = options; }
 
-  std::unique_ptr<VideoBackend> IdleVideo() override { return MakeNullVideo(); }
+  std::unique_ptr<VideoBackend> IdleVideo() override { return MakeNullVideo(RecordMessageBox); }
   std::unique_ptr<audio::AudioBackend> IdleAudio() override {
     return audio::MakeRecordedAudio(audio::MakeSilentBackend(), &twin_.sounds);
   }

@@ -8,6 +8,8 @@ namespace {
 
 class NullVideo final : public VideoBackend {
  public:
+  explicit NullVideo(MessageBoxFn showBox) : showBox_(std::move(showBox)) {}
+
   bool Open(const VideoSettings&, std::string* error) override {
     if (error) *error = "no video driver";
     return false;
@@ -19,6 +21,9 @@ class NullVideo final : public VideoBackend {
   void WaitForEvents(int) override {}
   bool PaceFrame(const FramePace&) override { return false; }
   bool WaitWhileSuspended(int) override { return false; }
+  bool ShowMessageBox(const std::string& caption, const std::string& text, unsigned type) override {
+    return showBox_(caption, text, type);
+  }
   void SetWindowed(bool) override {}
   void SetTitle(const std::string&) override {}
   bool BeginScene() override { return false; }
@@ -29,10 +34,15 @@ class NullVideo final : public VideoBackend {
   void FreeTexture(HTEXTURE) override {}
   int TextureWidth(HTEXTURE) override { return 0; }
   int TextureHeight(HTEXTURE) override { return 0; }
+
+ private:
+  MessageBoxFn showBox_;
 };
 
 }  // namespace
 
-std::unique_ptr<VideoBackend> MakeNullVideo() { return std::make_unique<NullVideo>(); }
+std::unique_ptr<VideoBackend> MakeNullVideo(MessageBoxFn showBox) {
+  return std::make_unique<NullVideo>(std::move(showBox));
+}
 
 }  // namespace zorva

@@ -73,6 +73,9 @@ class VideoBackend {
   virtual void StepClock() {}
   // Whether the start-up splash is shown on this driver.
   virtual bool ShowsSplash() const { return false; }
+  // Shows a message box (MessageBoxA, already logged) and returns once it
+  // is closed; false when it could not be shown.
+  virtual bool ShowMessageBox(const std::string& caption, const std::string& text, unsigned type) = 0;
   // A text drawn by hgeFont, for drivers that record what is drawn.
   virtual void TraceText(float x, float y, int align, const std::string& text, DWORD color, float scale) {}
 
@@ -92,7 +95,9 @@ class VideoBackend {
 };
 
 // No window: nothing drawn, no textures, no events, a clock at 0. The
-// engine holds it whenever no other driver is open.
-std::unique_ptr<VideoBackend> MakeNullVideo();
+// engine holds it whenever no other driver is open; its message boxes go to
+// showBox.
+using MessageBoxFn = std::function<bool(const std::string& caption, const std::string& text, unsigned type)>;
+std::unique_ptr<VideoBackend> MakeNullVideo(MessageBoxFn showBox);
 
 }  // namespace zorva

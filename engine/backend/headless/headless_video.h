@@ -31,6 +31,10 @@ struct HeadlessTwin {
   std::vector<hgeHeadless::SoundCall> sounds;
 };
 
+// The twin's message boxes: recorded for hgeHeadless::MessageBoxes instead
+// of shown; true (nothing left to show).
+bool RecordMessageBox(const std::string& caption, const std::string& text, unsigned type);
+
 class HeadlessVideo final : public VideoBackend {
  public:
   explicit HeadlessVideo(HeadlessTwin& twin) : twin_(twin) {}
@@ -46,6 +50,9 @@ class HeadlessVideo final : public VideoBackend {
   bool PaceFrame(const FramePace& pace) override;
   bool WaitWhileSuspended(int passes) override;
   void StepClock() override { clock_ += twin_.options.delta; }
+  bool ShowMessageBox(const std::string& caption, const std::string& text, unsigned type) override {
+    return RecordMessageBox(caption, text, type);
+  }
   void TraceText(float x, float y, int align, const std::string& text, DWORD color, float scale) override {
     RecordText(x, y, align, text, color, scale);
   }
@@ -90,8 +97,5 @@ class HeadlessVideo final : public VideoBackend {
 
 // The options given to the last hgeHeadless::Enable.
 const hgeHeadless::Options& PendingHeadlessOptions();
-// Every message box is logged; in headless mode it is recorded here instead
-// of shown, and the answer is true (nothing left to show).
-bool LogOrRecordMessageBox(const std::string& caption, const std::string& text, unsigned type);
 
 }  // namespace zorva

@@ -46,10 +46,7 @@ HeadlessVideo* Video() {
 
 const hgeHeadless::Options& PendingHeadlessOptions() { return g_options; }
 
-bool LogOrRecordMessageBox(const std::string& caption, const std::string& text, unsigned type) {
-  EngineImpl* engine = EngineImpl::Current();
-  if (engine) engine->System_Log("Message box: " + caption + ": " + text);
-  if (!g_enabled && !Live()) return false;
+bool RecordMessageBox(const std::string& caption, const std::string& text, unsigned type) {
   g_boxes.push_back({caption, text, type});
   return true;
 }

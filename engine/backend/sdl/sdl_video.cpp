@@ -6,14 +6,13 @@
 #include <thread>
 
 #include "backend/sdl/key_map.h"
+#include "backend/sdl/system_box.h"
 #include "backend/sdl/x11_place.h"
 #include "platform.h"
 
 namespace zorva {
 
 namespace {
-
-bool IsVirtualDriver(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
 
 int FindRenderDriver(const char* name) {
   int n = SDL_GetNumRenderDrivers();
@@ -53,6 +52,13 @@ SdlVideo::SdlVideo(LogFn log)
       }) {}
 
 SdlVideo::~SdlVideo() { Close(); }
+
+bool SdlVideo::IsVirtualDriver(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
+
+bool SdlVideo::ShowMessageBox(const std::string& caption, const std::string& text, unsigned type) {
+  if (window_) batcher_.Flush();
+  return ShowSystemBox(window_, renderer_, caption, text, type);
+}
 
 bool SdlVideo::DriverRequested(const std::string& driver) {
   const char* env = std::getenv("SDL_VIDEODRIVER");

@@ -35,6 +35,9 @@ class SdlVideo final : public VideoBackend {
   bool PaceFrame(const FramePace& pace) override;
   bool WaitWhileSuspended(int passes) override;
   bool ShowsSplash() const override { return true; }
+  // The platform's box over the game's window, after what is batched for
+  // the frame has been drawn.
+  bool ShowMessageBox(const std::string& caption, const std::string& text, unsigned type) override;
 
   void SetWindowed(bool windowed) override;
   void SetTitle(const std::string& title) override;
@@ -59,6 +62,8 @@ class SdlVideo final : public VideoBackend {
 
   // True when SDL_VIDEODRIVER names this driver (chosen on purpose).
   static bool DriverRequested(const std::string& driver);
+  // SDL's drivers with no display a player could see (offscreen, dummy).
+  static bool IsVirtualDriver(const std::string& driver);
 
  private:
   void Submit(HTEXTURE tex, int blend, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
