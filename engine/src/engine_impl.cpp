@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "paths.h"
+#include "platform.h"
 #include "splash.h"
 #include "text_trace.h"
 #include "texture_loader.h"
@@ -22,8 +23,7 @@ constexpr std::size_t kMaxQueuedEvents = 1024;
 std::string DateTime() {
   std::time_t t = std::time(nullptr);
   char buf[64];
-  std::tm tm {};
-  localtime_r(&t, &tm);
+  std::tm tm = platform::LocalTime(t);
   std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
   return buf;
 }

@@ -88,8 +88,7 @@ bool SdlVideo::Open(const VideoSettings& settings, std::string* error) {
   const char* current = SDL_GetCurrentVideoDriver();
   driver_ = current ? current : "";
   if (IsVirtualDriver(driver_) && !DriverRequested(driver_)) {
-    *error = "no display: SDL found only its " + driver_ +
-             " video driver (no DISPLAY or WAYLAND_DISPLAY; set SDL_VIDEODRIVER to use it on purpose)";
+    *error = "no display: SDL found only its " + driver_ + " video driver (" + platform::NoDisplayHint() + ")";
     Close();
     return false;
   }
