@@ -34,7 +34,7 @@ const std::string& TonePath() {
 }
 
 std::unique_ptr<zorva::audio::AudioBackend> Make(bool openal) {
-  return openal ? zorva::audio::MakeOpenALBackend(nullptr) : zorva::audio::MakeVirtualBackend();
+  return openal ? zorva::audio::MakeOpenALBackend(nullptr) : zorva::audio::MakeHeadlessAudio();
 }
 
 // One effect started and stopped again, with music playing.

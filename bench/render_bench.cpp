@@ -109,12 +109,12 @@ void RenderMatchPicture(benchmark::State& state) {
   engine->System_SetState(HGE_USESOUND, false);
   engine->System_SetState(HGE_TEXTUREFILTER, true);  // as the game sets it
   auto* impl = zorva::EngineImpl::Current();
-  if (!engine->System_Initiate() || !impl || !dynamic_cast<zorva::SdlVideo*>(impl->Video())) {
+  if (!engine->System_Initiate() || !impl || !dynamic_cast<zorva::SdlVideo*>(&impl->Video())) {
     state.SkipWithError(("the SDL engine did not start: " + engine->System_GetErrorMessage()).c_str());
     engine->Release();
     return;
   }
-  auto& video = *dynamic_cast<zorva::SdlVideo*>(impl->Video());
+  auto& video = *dynamic_cast<zorva::SdlVideo*>(&impl->Video());
   SDL_Renderer* renderer = video.Renderer();
   if (std::string missing = MatchState::FindMissingResource(); !missing.empty()) {
     state.SkipWithError(missing.c_str());

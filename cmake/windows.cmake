@@ -14,9 +14,8 @@ if(NOT EXISTS ${ZORVA_HOST_BUILD}/Info/resources.txt OR NOT ZORVA_HOST_ICONGEN)
   message(FATAL_ERROR "ZORVA_HOST_BUILD (${ZORVA_HOST_BUILD}) holds no native build with Info/ and zorva-icongen")
 endif()
 
-# SDL's main() wrapper is not used anywhere; the C runtime's POSIX
-# thread-safe time calls (localtime_r) are.
-target_compile_definitions(zorva_engine PUBLIC SDL_MAIN_HANDLED PRIVATE _POSIX_THREAD_SAFE_FUNCTIONS)
+# SDL's main() wrapper is not used anywhere.
+target_compile_definitions(zorva_engine PUBLIC SDL_MAIN_HANDLED)
 target_link_libraries(zorva_engine PRIVATE shell32 ole32)
 
 # The test programs' few POSIX calls.

@@ -1,12 +1,16 @@
-// What the engine asks of a sound system. The OpenAL mixer, the silent twin
-// (no device or sound off) and the headless recorder implement it.
+// What the engine asks of a sound system. The OpenAL mixer, the silent
+// driver (no device, or sound off) and the headless twin implement it; the
+// sound record is a decorator around any of them.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include "hge.h"
+#include "hge_headless.h"
 
 namespace zorva::audio {
 
@@ -21,14 +25,18 @@ class AudioBackend {
   virtual bool Open() = 0;
   virtual void Close() = 0;
 
-  // Loading takes a resolved file path. Effects are decoded once per path
-  // and shared; each load returns a handle to free once.
-  virtual HEFFECT LoadEffect(const std::string& path) = 0;
+  // Loading takes a resolved file path (empty: nothing to load, 0) and the
+  // game's name for it, for the record. Effects are decoded once per path
+  // and shared; each load returns a handle to free once. Every call takes
+  // any handle, 0 and stale ones included, and does nothing with those.
+  virtual HEFFECT LoadEffect(const std::string& path, const std::string& name = {}) = 0;
   virtual void FreeEffect(HEFFECT effect) = 0;
-  virtual HSTREAM LoadStream(const std::string& path) = 0;
+  virtual HSTREAM LoadStream(const std::string& path, const std::string& name = {}) = 0;
   virtual void FreeStream(HSTREAM stream) = 0;
 
   virtual HCHANNEL PlayEffect(HEFFECT effect, int volume, int pan, float pitch, bool loop) = 0;
+  // Effect_Play: full volume, centred, at its own pitch, once.
+  virtual HCHANNEL PlayEffectOnce(HEFFECT effect) { return PlayEffect(effect, 100, 0, 1.0f, false); }
   virtual HCHANNEL PlayStream(HSTREAM stream, bool loop, int volume) = 0;
 
   virtual void SetPanning(HCHANNEL channel, int pan) = 0;
@@ -52,9 +60,13 @@ class AudioBackend {
 std::unique_ptr<AudioBackend> MakeOpenALBackend(LogFn log);
 // Does nothing, returns 0 from every call.
 std::unique_ptr<AudioBackend> MakeSilentBackend();
-// No device: hands out real handles and keeps each channel's state (a
-// one-shot ends when its length has passed in Update time, a loop plays
-// until stopped), for the headless engine.
-std::unique_ptr<AudioBackend> MakeVirtualBackend();
+// The headless twin: no device, but real handles and each channel's state
+// (a one-shot ends when its length has passed in Update time, a loop plays
+// until stopped).
+std::unique_ptr<AudioBackend> MakeHeadlessAudio();
+// The sound record: every call, its arguments and what it gave, appended to
+// *record, then handed to inner.
+std::unique_ptr<AudioBackend> MakeRecordedAudio(std::unique_ptr<AudioBackend> inner,
+                                                std::vector<hgeHeadless::SoundCall>* record);
 
 }  // namespace zorva::audio

@@ -163,7 +163,8 @@ class OpenALBackend final : public AudioBackend {
     open_ = false;
   }
 
-  HEFFECT LoadEffect(const std::string& path) override {
+  HEFFECT LoadEffect(const std::string& path, const std::string&) override {
+    if (path.empty()) return 0;
     std::lock_guard lock(mu_);
     if (Dead()) return 0;
     auto it = effects_.find(path);
@@ -206,7 +207,8 @@ class OpenALBackend final : public AudioBackend {
     effects_.erase(it);
   }
 
-  HSTREAM LoadStream(const std::string& path) override {
+  HSTREAM LoadStream(const std::string& path, const std::string&) override {
+    if (path.empty()) return 0;
     std::lock_guard lock(mu_);
     if (Dead()) return 0;
     SoundInfo info;

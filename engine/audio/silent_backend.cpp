@@ -9,9 +9,9 @@ class SilentBackend final : public AudioBackend {
  public:
   bool Open() override { return false; }
   void Close() override {}
-  HEFFECT LoadEffect(const std::string&) override { return 0; }
+  HEFFECT LoadEffect(const std::string&, const std::string&) override { return 0; }
   void FreeEffect(HEFFECT) override {}
-  HSTREAM LoadStream(const std::string&) override { return 0; }
+  HSTREAM LoadStream(const std::string&, const std::string&) override { return 0; }
   void FreeStream(HSTREAM) override {}
   HCHANNEL PlayEffect(HEFFECT, int, int, float, bool) override { return 0; }
   HCHANNEL PlayStream(HSTREAM, bool, int) override { return 0; }

@@ -250,10 +250,6 @@ class HGE {
   // against the data directory.
   virtual std::string Resource_MakePath(const char* filename) = 0;
 
-  // A record of drawn text for the headless recorder; a no-op elsewhere.
-  virtual void Trace_Text(float x, float y, int align, const std::string& text, DWORD color,
-                          float scale) = 0;
-
  protected:
   virtual ~HGE() = default;
 };

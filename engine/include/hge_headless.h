@@ -16,7 +16,7 @@ namespace hgeHeadless {
 struct Options {
   float delta = 0.01f;          // seconds every frame reports
   int frameLimit = 0;           // System_Start returns after this many frames; 0: no limit
-  std::string dataDir;          // where game paths resolve; empty: the executable's directory
+  std::string dataDir;          // where game paths resolve; empty: as the SDL engine (the data-folder rule)
   std::string writeDir;         // where the INI file and the log go; empty: as the SDL engine
   bool initiateFails = false;   // System_Initiate returns false (no display)
   // Non-zero: Random_Seed(0) takes its seeds from this number (the n-th

@@ -1,6 +1,7 @@
-// The engine object behind hgeCreate: states, frame loop, timer, input
-// queue, INI store, random numbers, and the hand-over to the video and audio
-// backends. One instance at a time, reference counted.
+// The engine object behind hgeCreate: its states, the one frame loop, the
+// input queue, the INI store, and the dispatch of the API to the video and
+// sound drivers (chosen in drivers.cpp). One instance at a time, reference
+// counted.
 #pragma once
 
 #include <cstdint>
@@ -12,30 +13,18 @@
 #include <vector>
 
 #include "audio/audio_backend.h"
+#include "drivers.h"
 #include "hge.h"
-#include "hge_headless.h"
 #include "ini_store.h"
 #include "log.h"
+#include "pcg32.h"
 #include "video_backend.h"
 
 namespace zorva {
 
-class HeadlessVideo;
-
-// A small PCG32 generator (64-bit state, 32-bit output).
-class Pcg32 {
- public:
-  void Seed(std::uint64_t seed);
-  std::uint32_t Next();
-
- private:
-  std::uint64_t state_ = 0x853c49e6748fea9bULL;
-  static constexpr std::uint64_t kInc = 0xda3e39cb94b95bdbULL;
-};
-
 class EngineImpl final : public HGE, public InputSink {
  public:
-  EngineImpl(bool headless, const hgeHeadless::Options& options);
+  explicit EngineImpl(std::unique_ptr<Drivers> drivers);
   ~EngineImpl() override;
 
   // The live engine, or null.
@@ -105,8 +94,6 @@ class EngineImpl final : public HGE, public InputSink {
 
   std::string Resource_MakePath(const char* filename) override;
 
-  void Trace_Text(float x, float y, int align, const std::string& text, DWORD color, float scale) override;
-
   // InputSink: what the window system reports.
   void OnEvent(const hgeInputEvent& event) override;
   void OnKeyState(int key, bool held) override;
@@ -114,48 +101,36 @@ class EngineImpl final : public HGE, public InputSink {
   void OnFocus(bool gained) override;
   void OnQuit() override { quit_ = true; }
 
-  // Headless controls (hgeHeadless::).
-  bool IsHeadless() const { return headless_; }
-  hgeHeadless::Options& HeadlessOptions() { return options_; }
-  HeadlessVideo* Headless() { return headlessVideo_; }
-  void SetFrameHook(std::function<void(int)> hook) { frameHook_ = std::move(hook); }
-  // HGEINP_SHIFT, _CTRL and _ALT for the modifier keys held now.
-  int ModifierFlags() const;
+  // For the hgeHeadless controls and the tests.
+  Drivers& DriverSet() { return *drivers_; }
+  // Runs one frame (frame function, then render function) outside
+  // System_Start; a scripted clock moves one step first.
   bool StepFrame();
   int FrameCount() const { return frameCount_; }
-  std::vector<hgeHeadless::SoundCall>& SoundCalls() { return sounds_; }
   bool Suspended() const { return suspended_; }
   std::vector<std::string> LogLines() const { return log_.Lines(); }
-  bool VideoOpen() const { return video_ != nullptr; }
   // The next frame's time step starts now: time spent away (a suspended
   // window, a message box) is not part of any frame.
-  void RestartFrameClock() {
-    if (video_) lastFrameTime_ = video_->Now();
-  }
-  // The window system in use, null before System_Initiate (benchmarks reach
-  // the SDL renderer through it).
-  VideoBackend* Video() { return video_.get(); }
+  void RestartFrameClock() { lastFrameTime_ = video_->Now(); }
+  // The video driver in use: the null driver before System_Initiate and
+  // after System_Shutdown (benchmarks reach the SDL renderer through it).
+  VideoBackend& Video() { return *video_; }
+  // The driver System_Shutdown closed, kept until the next System_Initiate
+  // so that what it recorded can still be read; null when there is none.
+  VideoBackend* ClosedVideo() { return closedVideo_.get(); }
 
   // The directory game paths resolve against, and the write directories.
   const std::string& DataDir() const { return dataDir_; }
   std::string WritePath(const std::string& gamePath);
 
  private:
-  friend class SplashScreen;
-  void Tick();              // headless: advance the scripted clock one frame
   bool RunFrame();          // one frame; true when the frame function ended the loop
   void RunSplash();
-  void CapFrameRate(double frameStart);
   void ResolveIni();
-  void Record(hgeHeadless::SoundCall call);
-  std::uint32_t LoadSound(const char* op, const char* filename, bool stream);
-  HCHANNEL PlayEffect(const char* op, HEFFECT eff, int volume, int pan, float pitch, bool loop);
-  std::string NameOf(const std::map<std::uint32_t, std::string>& names, std::uint32_t handle) const;
-  VideoSettings Settings() const;
+  std::uint32_t LoadSound(const char* filename, bool stream);
+  VideoSettings Settings(const VideoBackend& video) const;
 
-  bool headless_;
-  hgeHeadless::Options options_;
-  std::uint32_t clockSeeds_ = 0;  // Random_Seed(0) calls answered from options_.clockSeed
+  std::unique_ptr<Drivers> drivers_;
   int refs_ = 1;
 
   // States.
@@ -172,10 +147,9 @@ class EngineImpl final : public HGE, public InputSink {
   bool iniResolved_ = false;
   Pcg32 rng_;
 
-  std::unique_ptr<VideoBackend> video_;
-  HeadlessVideo* headlessVideo_ = nullptr;
-  std::unique_ptr<VideoBackend> retiredVideo_;  // headless: keeps the last record after shutdown
-  std::unique_ptr<audio::AudioBackend> audio_;
+  std::unique_ptr<VideoBackend> video_;   // never null
+  std::unique_ptr<VideoBackend> closedVideo_;
+  std::unique_ptr<audio::AudioBackend> audio_;  // never null
   bool initiated_ = false;
 
   // Frame loop and timer.
@@ -187,7 +161,6 @@ class EngineImpl final : public HGE, public InputSink {
   float delta_ = 0;
   int fps_ = 0, fpsFrames_ = 0;
   int frameCount_ = 0;
-  std::function<void(int)> frameHook_;
 
   // Input.
   std::deque<hgeInputEvent> events_;
@@ -199,10 +172,6 @@ class EngineImpl final : public HGE, public InputSink {
   // still seen once.
   bool pressedSinceFrame_[256] = {};
   float mouseX_ = 0, mouseY_ = 0;
-
-  // Headless sound record.
-  std::vector<hgeHeadless::SoundCall> sounds_;
-  std::map<std::uint32_t, std::string> effectNames_, streamNames_, channelNames_;
 };
 
 }  // namespace zorva

@@ -9,6 +9,7 @@
 
 #include "font_atlas.h"
 #include "resource_script.h"
+#include "text_trace.h"
 
 hgeFont::hgeFont(const char* filename, int pixelSize) : hge(hgeCreate(HGE_VERSION)) {
   if (filename == nullptr || *filename == '\0') {
@@ -74,7 +75,7 @@ float hgeFont::GetStringWidth(const char* text) const {
 
 void hgeFont::Render(float x, float y, int align, const char* text) {
   if (text == nullptr) text = "";
-  hge->Trace_Text(x, y, align, text, dwCol, fScale);
+  zorva::TraceText(x, y, align, text, dwCol, fScale);
   if (!atlas) return;
   const HTEXTURE tex = atlas->Texture();
   if (tex == 0) return;

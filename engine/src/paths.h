@@ -1,35 +1,40 @@
 // Where the engine reads data files and writes its own files (INI, log).
+// The calls marked "portable" are paths.cpp's; those marked "platform" are
+// implemented by each platform file (platform_linux.cpp,
+// platform_windows.cpp).
 #pragma once
 
 #include <string>
 
 namespace zorva::paths {
 
-// "Info\\resources.txt" -> "Info/resources.txt".
+// Portable: "Info\\resources.txt" -> "Info/resources.txt".
 std::string FromGamePath(const std::string& name);
+// Platform: "/..." on Linux; a leading slash or a drive ("C:\\") on Windows.
 bool IsAbsolute(const std::string& path);
-// a + "/" + b without doubled slashes; b absolute is returned as is.
+// Portable: a + "/" + b without doubled slashes; b absolute is returned as is.
 std::string Join(const std::string& a, const std::string& b);
+// Portable.
 std::string DirName(const std::string& path);
-// The path with "." and "dir/.." taken out and slashes not doubled, without
+// Portable: the path with "." and "dir/.." taken out and slashes not doubled, without
 // looking at the file system: "/usr/games/../share" -> "/usr/share".
 std::string LexicallyNormal(const std::string& path);
 
-// The directory of the running executable (/proc/self/exe on Linux,
+// Platform: the directory of the running executable (/proc/self/exe on Linux,
 // GetModuleFileNameW on Windows), or "." when unknown.
 std::string ExecutableDir();
-// The data directory for an executable directory: the directory itself when
+// Portable: the data directory for an executable directory: the directory itself when
 // it holds Info/resources.txt, else <exe dir>/../share/zorva or
 // <exe dir>/../share/games/zorva (lexically normalised) when that does (an
 // installed prefix, the Debian package), else the executable's directory.
 std::string DataDirFor(const std::string& exeDir);
-// Where the user's own files go when the executable's directory is not
+// Platform: where the user's own files go when the executable's directory is not
 // writable: $XDG_DATA_HOME/zorva, or $HOME/.local/share/zorva, on Linux (empty
 // when neither variable is set); the roaming application data's ZORVA on
 // Windows.
 std::string UserDataDir();
 
-// Where the engine's own files go: under `preferred` when it can be written,
+// Portable: where the engine's own files go: under `preferred` when it can be written,
 // else under `fallback`; both empty means nowhere.
 struct WriteDirs {
   std::string preferred, fallback;
@@ -40,14 +45,14 @@ struct WriteDirs {
 // so it never writes into its installed files.
 WriteDirs WriteDirsFor(const std::string& exeDir, const std::string& dataDir, const std::string& userDir);
 
-// True when a file can be created in dir (creating dir and its parents if
+// Platform: true when a file can be created in dir (creating dir and its parents if
 // needed). Really creates and removes a probe file, since permission bits
 // alone do not tell (root ignores them on writable mounts).
 bool DirectoryWritable(const std::string& dir);
-// Creates dir and its parents; true when it exists afterwards.
+// Portable: creates dir and its parents; true when it exists afterwards.
 bool MakeDirs(const std::string& dir);
 
-// Path of a file the engine writes: rel (a game path) under preferredDir
+// Portable: the path of a file the engine writes: rel (a game path) under preferredDir
 // when its directory there is writable, else under fallbackDir (when not
 // empty), keeping the relative sub-path; empty when both are (nowhere to
 // write). Absolute names are used as given. Directories are created as

@@ -1,10 +1,11 @@
 // The few operating-system calls the engine makes beyond SDL and the C++
-// library: platform_posix.cpp and platform_windows.cpp implement them (and
-// the system parts of paths.h); the build picks one.
+// library: platform_linux.cpp and platform_windows.cpp implement them (and
+// the calls paths.h marks as the platform's); the build picks one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace zorva::platform {
@@ -60,5 +61,12 @@ class FileLock {
 
 // Milliseconds since the system started this process; -1 when unknown.
 long MillisecondsSinceExec();
+
+// The local time of t (thread-safe).
+std::tm LocalTime(std::time_t t);
+
+// What the start-up failure says when SDL finds no display but its virtual
+// drivers: where this platform looks for one.
+const char* NoDisplayHint();
 
 }  // namespace zorva::platform

@@ -233,6 +233,14 @@ long MillisecondsSinceExec() {
   return elapsed >= 0 ? static_cast<long>(elapsed / 10000) : -1;
 }
 
+std::tm LocalTime(std::time_t t) {
+  std::tm tm{};
+  localtime_s(&tm, &t);
+  return tm;
+}
+
+const char* NoDisplayHint() { return "set SDL_VIDEODRIVER to use it on purpose"; }
+
 }  // namespace platform
 
 }  // namespace zorva

@@ -1,8 +1,11 @@
-// What the engine asks of a window system. The SDL backend and the headless
-// twin implement it.
+// What the engine asks of a window system. The SDL driver, the headless twin
+// and the null driver (held before System_Initiate and after
+// System_Shutdown) implement it; drivers.cpp chooses them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "hge.h"
@@ -20,6 +23,13 @@ struct VideoSettings {
   bool zbuffer = false;
   int fps = HGEFPS_UNLIMITED;
   bool showSplash = false;
+};
+
+// What the engine's loop tells the driver's pacing.
+struct FramePace {
+  int framesRun = 0;   // frames run since System_Start was called
+  int frameCount = 0;  // frames run since the engine started (the next frame's number)
+  int fpsCap = HGEFPS_UNLIMITED;
 };
 
 // Receives what the window system reports.
@@ -43,12 +53,31 @@ class VideoBackend {
   // Short facts for the log (driver, renderer).
   virtual std::string Describe() = 0;
 
+  // Delivers what happened since the last call to the sink.
   virtual void PumpEvents(InputSink& sink) = 0;
   // Monotonic clock in seconds.
   virtual double Now() = 0;
   // Waits while the window lacks the focus (suspension); returns at once
   // otherwise.
   virtual void WaitForEvents(int milliseconds) = 0;
+
+  // Called at the top of every pass of the engine's loop, before the
+  // events are pumped: keeps the loop at the driver's pace. False ends the
+  // loop.
+  virtual bool PaceFrame(const FramePace& pace) = 0;
+  // One pass of the loop while suspended, the passes-th in a row; false
+  // when nothing can end the suspension (the loop then ends).
+  virtual bool WaitWhileSuspended(int passes) = 0;
+  // A frame run outside the loop (hgeHeadless::StepFrame) moves the clock
+  // of a driver whose clock is scripted.
+  virtual void StepClock() {}
+  // Whether the start-up splash is shown on this driver.
+  virtual bool ShowsSplash() const { return false; }
+  // Shows a message box (MessageBoxA, already logged) and returns once it
+  // is closed; false when it could not be shown.
+  virtual bool ShowMessageBox(const std::string& caption, const std::string& text, unsigned type) = 0;
+  // A text drawn by hgeFont, for drivers that record what is drawn.
+  virtual void TraceText(float x, float y, int align, const std::string& text, DWORD color, float scale) {}
 
   virtual void SetWindowed(bool windowed) = 0;
   virtual void SetTitle(const std::string& title) = 0;
@@ -64,5 +93,11 @@ class VideoBackend {
   virtual int TextureWidth(HTEXTURE tex) = 0;
   virtual int TextureHeight(HTEXTURE tex) = 0;
 };
+
+// No window: nothing drawn, no textures, no events, a clock at 0. The
+// engine holds it whenever no other driver is open; its message boxes go to
+// showBox.
+using MessageBoxFn = std::function<bool(const std::string& caption, const std::string& text, unsigned type)>;
+std::unique_ptr<VideoBackend> MakeNullVideo(MessageBoxFn showBox);
 
 }  // namespace zorva

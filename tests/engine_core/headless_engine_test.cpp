@@ -13,6 +13,7 @@
 #include "hge_headless.h"
 #include "hge_windows.h"
 #include "test_dir.h"
+#include "text_trace.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST_F(HeadlessEngine, OneSharedReferenceCountedObjectOnlyForTheRightVersion) {
 // The windowed state read and flipped while running reaches the window.
 TEST_F(HeadlessEngine, WindowedFlipsTheWindowWhileRunning) {
   ASSERT_TRUE(hge->System_Initiate());
-  const zorva::HeadlessVideo* video = zorva::EngineImpl::Current()->Headless();
+  const auto* video = dynamic_cast<const zorva::HeadlessVideo*>(&zorva::EngineImpl::Current()->Video());
   ASSERT_NE(video, nullptr);
   EXPECT_TRUE(video->Settings().windowed);
   for (int i = 0; i < 3; ++i) {
@@ -283,7 +284,7 @@ TEST_F(HeadlessEngine, RecordsQuadsAndTextsOfTheLastScene) {
   ASSERT_TRUE(hge->Gfx_BeginScene());
   hge->Gfx_Clear(0);
   hge->Gfx_RenderQuad(&q);
-  hge->Trace_Text(400, 300, 2, "Start", 0xFFFFFFFF, 1.5f);
+  zorva::TraceText(400, 300, 2, "Start", 0xFFFFFFFF, 1.5f);
   EXPECT_EQ(hgeHeadless::CurrentDraws().size(), 2u);
   EXPECT_TRUE(hgeHeadless::LastFrameDraws().empty());
   hge->Gfx_EndScene();
@@ -364,6 +365,39 @@ TEST_F(HeadlessEngine, SoundCallsAreRecordedWithTheirFileNames) {
   EXPECT_FALSE(hge->Channel_IsPlaying(c));
   hgeHeadless::ClearSounds();
   EXPECT_TRUE(hgeHeadless::Sounds().empty());
+}
+
+// Before System_Initiate and after System_Shutdown the engine runs on its
+// null drivers: nothing is drawn or loaded, but every sound call is still
+// recorded, and the last scene's record outlives the shutdown.
+TEST_F(HeadlessEngine, WithNoDriverOpenCallsDoNothingButAreStillRecorded) {
+  std::filesystem::create_directories(dir / "Info");
+  WriteTone(dir / "Info/click.wav", 2205);
+  const auto idleCalls = [&](const char* when) {
+    SCOPED_TRACE(when);
+    hgeHeadless::ClearSounds();
+    EXPECT_FALSE(hge->Gfx_BeginScene());
+    EXPECT_EQ(hge->Texture_Create(4, 4, nullptr), 0u);
+    EXPECT_EQ(hge->Texture_GetWidth(1), 0);
+    EXPECT_EQ(hge->Timer_GetTime(), 0.0f);
+    const HEFFECT e = hge->Effect_Load("Info\\click.wav");
+    EXPECT_EQ(e, 0u);
+    EXPECT_EQ(hge->Effect_Play(e), 0u);
+    EXPECT_FALSE(hge->Channel_IsPlaying(1));
+    std::vector<std::string> ops;
+    for (const auto& call : hgeHeadless::Sounds()) ops.push_back(call.op + " " + call.name);
+    EXPECT_EQ(ops, (std::vector<std::string>{"Effect_Load Info\\click.wav", "Effect_Play ", "Channel_IsPlaying "}));
+  };
+  idleCalls("before System_Initiate");
+  ASSERT_TRUE(hge->System_Initiate());
+  ASSERT_TRUE(hge->Gfx_BeginScene());
+  hge->Gfx_Clear(0);
+  zorva::TraceText(1, 2, 0, "last", 0xFFFFFFFF, 1.0f);
+  hge->Gfx_EndScene();
+  hge->System_Shutdown();
+  idleCalls("after System_Shutdown");
+  ASSERT_EQ(hgeHeadless::LastFrameDraws().size(), 1u);
+  EXPECT_EQ(hgeHeadless::LastFrameDraws()[0].text, "last");
 }
 
 TEST_F(HeadlessEngine, FailedInitiateReportsAndLogs) {

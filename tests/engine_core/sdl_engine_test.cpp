@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <vector>
 
 #include "engine_impl.h"
 #include "hge_windows.h"
@@ -28,6 +29,24 @@ TEST_F(SdlEngine, OffscreenChosenOnPurposeRunsTheLoop) {
                            "3 frames drawn"}) {
     EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
   }
+}
+
+// HGE_FPS spaces the frames: every frame after the first comes at least a
+// frame's share of a second after the one before (a lower bound only: a
+// loaded machine makes frames later, never earlier).
+TEST_F(SdlEngine, TheFrameRateCapSpacesTheFrames) {
+  EnvVar driver("SDL_VIDEODRIVER", "offscreen"), renderer("SDL_RENDER_DRIVER", "software");
+  hge->System_SetState(HGE_FPS, 25);
+  ASSERT_TRUE(hge->System_Initiate()) << hge->System_GetErrorMessage();
+  static HGE* engine = nullptr;
+  static std::vector<float> deltas;
+  engine = hge;
+  deltas.clear();
+  g_endAt = 6;
+  g_onFrame = [](int) { deltas.push_back(engine->Timer_GetDelta()); };
+  EXPECT_TRUE(hge->System_Start());
+  ASSERT_EQ(deltas.size(), 6u);
+  for (std::size_t i = 1; i < deltas.size(); ++i) EXPECT_GE(deltas[i], 0.75f / 25) << "frame " << i;
 }
 
 TEST_F(SdlEngine, CloseButtonAndTerminationSignalsEndTheLoop) {

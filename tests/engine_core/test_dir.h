@@ -31,11 +31,7 @@ class EnvVar {
 
  private:
   static void Set(const char* name, const char* value) {
-#ifdef _WIN32
-    _putenv_s(name, value ? value : "");  // an empty value removes it
-#else
     if (value) setenv(name, value, 1); else unsetenv(name);
-#endif
   }
   const char* name_;
   bool had_;

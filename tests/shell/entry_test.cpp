@@ -33,7 +33,7 @@ TEST_F(ConfigurationTest, TheEntrySetsTheSeventeenStatesTheWindowOpensWith) {
   EXPECT_EQ(hge->System_GetState(HGE_INIFILE), "Info\\Data.txt");
   EXPECT_EQ(hge->System_GetState(HGE_LOGFILE), "bootlog.log");
 
-  const zorva::HeadlessVideo* video = zorva::EngineImpl::Current()->Headless();
+  const auto* video = dynamic_cast<const zorva::HeadlessVideo*>(&zorva::EngineImpl::Current()->Video());
   ASSERT_NE(video, nullptr);
   const zorva::VideoSettings& window = video->Settings();
   EXPECT_EQ(window.title, "ZORVA");

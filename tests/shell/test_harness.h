@@ -18,6 +18,7 @@
 
 #include "hge.h"
 #include "hge_headless.h"
+#include "text_trace.h"
 #include "shell/app.h"
 #include "shell/state_manager.h"
 
@@ -54,7 +55,7 @@ class Probe : public GameState {
   }
   void Render() override {
     log_.push_back(name_ + ".Render");
-    if (hge != nullptr) hge->Trace_Text(0.0f, 0.0f, 0, name_, 0xFFFFFFFF, 1.0f);
+    if (hge != nullptr) zorva::TraceText(0.0f, 0.0f, 0, name_, 0xFFFFFFFF, 1.0f);
   }
   void HandleEvent(const hgeInputEvent* event) override {
     log_.push_back(name_ + ".Event(" + std::to_string(event->type) + "," + std::to_string(event->key) + ")");

@@ -4,10 +4,74 @@
 
 namespace zorva {
 
-bool HeadlessVideo::Open(const VideoSettings& settings, std::string*) {
+bool HeadlessVideo::Open(const VideoSettings& settings, std::string* error) {
+  if (twin_.options.initiateFails) {
+    if (error) *error = "no display (headless engine told to fail)";
+    return false;
+  }
   settings_ = settings;
   return true;
 }
+
+// Scripted input reaches the engine as the window's would: held keys and
+// the mouse first, then the event.
+void HeadlessVideo::PumpEvents(InputSink& sink) {
+  while (!twin_.input.empty()) {
+    HeadlessTwin::Input in = twin_.input.front();
+    twin_.input.pop_front();
+    switch (in.kind) {
+      case HeadlessTwin::Input::Event:
+        if (in.event.type == INPUT_MOUSEMOVE) {
+          mouseX_ = in.event.x;
+          mouseY_ = in.event.y;
+          sink.OnMouseMove(in.event.x, in.event.y);
+        }
+        sink.OnEvent(in.event);
+        break;
+      case HeadlessTwin::Input::KeyDown:
+      case HeadlessTwin::Input::KeyUp: {
+        const bool down = in.kind == HeadlessTwin::Input::KeyDown;
+        if (in.key >= 0 && in.key < 256) keys_[in.key] = down;
+        sink.OnKeyState(in.key, down);
+        hgeInputEvent ev;
+        ev.type = down ? INPUT_KEYDOWN : INPUT_KEYUP;
+        ev.key = in.key;
+        ev.chr = down ? in.chr : 0;
+        ev.flags = ModifierFlags() | (down && in.flag ? HGEINP_REPEAT : 0);
+        ev.x = mouseX_;
+        ev.y = mouseY_;
+        sink.OnEvent(ev);
+        break;
+      }
+      case HeadlessTwin::Input::KeyState:
+        if (in.key >= 0 && in.key < 256) keys_[in.key] = in.flag;
+        sink.OnKeyState(in.key, in.flag);
+        break;
+      case HeadlessTwin::Input::Focus:
+        sink.OnFocus(in.flag);
+        break;
+    }
+  }
+}
+
+int HeadlessVideo::ModifierFlags() const {
+  int f = 0;
+  if (keys_[HGEK_SHIFT]) f |= HGEINP_SHIFT;
+  if (keys_[HGEK_CTRL]) f |= HGEINP_CTRL;
+  if (keys_[HGEK_ALT]) f |= HGEINP_ALT;
+  return f;
+}
+
+bool HeadlessVideo::PaceFrame(const FramePace& pace) {
+  if (twin_.options.frameLimit > 0 && pace.framesRun >= twin_.options.frameLimit) return false;
+  if (twin_.frameHook) twin_.frameHook(pace.frameCount);
+  StepClock();
+  return true;
+}
+
+// Only the hook can give the focus back; without one the loop would never
+// end.
+bool HeadlessVideo::WaitWhileSuspended(int passes) { return twin_.frameHook && passes <= 1000000; }
 
 void HeadlessVideo::Close() {
   textures_.clear();
@@ -93,7 +157,5 @@ int HeadlessVideo::TextureHeight(HTEXTURE tex) {
   auto it = textures_.find(tex);
   return it == textures_.end() ? 0 : it->second.h;
 }
-
-std::unique_ptr<VideoBackend> MakeHeadlessVideo() { return std::make_unique<HeadlessVideo>(); }
 
 }  // namespace zorva

@@ -1,5 +1,5 @@
-// The hgeHeadless:: controls: they reach the live engine when it is the
-// headless one, and do nothing (or give empty records) otherwise.
+// The hgeHeadless:: controls: they reach the live engine's twin drivers when
+// it runs on them, and do nothing (or give empty records) otherwise.
 #include "hge_headless.h"
 
 #include "engine_impl.h"
@@ -16,16 +16,37 @@ const std::vector<hgeHeadless::SoundCall> kNoSounds;
 
 EngineImpl* Live() {
   EngineImpl* e = EngineImpl::Current();
-  return e && e->IsHeadless() ? e : nullptr;
+  return e && e->DriverSet().Twin() ? e : nullptr;
+}
+
+HeadlessTwin* Twin() {
+  EngineImpl* e = Live();
+  return e ? e->DriverSet().Twin() : nullptr;
+}
+
+// Scripted input is queued on the twin and delivered through its video
+// driver's PumpEvents, as a window's would be. The driver is pumped at once,
+// so a key scripted between frames reads as held before the next frame runs;
+// before System_Initiate it waits in the queue for the driver to open.
+void Queue(HeadlessTwin::Input input) {
+  EngineImpl* e = Live();
+  if (!e) return;
+  e->DriverSet().Twin()->input.push_back(input);
+  e->Video().PumpEvents(*e);
+}
+
+// The twin's video driver: the open one, else the one closed last.
+HeadlessVideo* Video() {
+  EngineImpl* e = Live();
+  if (!e) return nullptr;
+  if (auto* open = dynamic_cast<HeadlessVideo*>(&e->Video())) return open;
+  return dynamic_cast<HeadlessVideo*>(e->ClosedVideo());
 }
 }  // namespace
 
 const hgeHeadless::Options& PendingHeadlessOptions() { return g_options; }
 
-bool LogOrRecordMessageBox(const std::string& caption, const std::string& text, unsigned type) {
-  EngineImpl* engine = EngineImpl::Current();
-  if (engine) engine->System_Log("Message box: " + caption + ": " + text);
-  if (!g_enabled && !(engine && engine->IsHeadless())) return false;
+bool RecordMessageBox(const std::string& caption, const std::string& text, unsigned type) {
   g_boxes.push_back({caption, text, type});
   return true;
 }
@@ -34,7 +55,10 @@ bool LogOrRecordMessageBox(const std::string& caption, const std::string& text, 
 
 namespace hgeHeadless {
 
+using zorva::HeadlessTwin;
 using zorva::Live;
+using zorva::Queue;
+using zorva::Twin;
 
 void Enable(const Options& options) {
   zorva::g_enabled = true;
@@ -46,56 +70,26 @@ bool IsEnabled() { return zorva::g_enabled; }
 void Disable() { zorva::g_enabled = false; }
 
 void SetDelta(float seconds) {
-  if (auto* e = Live()) e->HeadlessOptions().delta = seconds;
+  if (HeadlessTwin* twin = Twin()) twin->options.delta = seconds;
 }
 
 void SetFrameLimit(int frames) {
-  if (auto* e = Live()) e->HeadlessOptions().frameLimit = frames;
+  if (HeadlessTwin* twin = Twin()) twin->options.frameLimit = frames;
 }
 
-void QueueEvent(const hgeInputEvent& event) {
-  if (auto* e = Live()) {
-    if (event.type == INPUT_MOUSEMOVE) e->OnMouseMove(event.x, event.y);
-    e->OnEvent(event);
-  }
-}
+void QueueEvent(const hgeInputEvent& event) { Queue({HeadlessTwin::Input::Event, event}); }
 
-void KeyDown(int key, int chr, bool repeat) {
-  if (auto* e = Live()) {
-    e->OnKeyState(key, true);
-    hgeInputEvent ev;
-    ev.type = INPUT_KEYDOWN;
-    ev.key = key;
-    ev.chr = chr;
-    ev.flags = e->ModifierFlags() | (repeat ? HGEINP_REPEAT : 0);
-    e->Input_GetMousePos(&ev.x, &ev.y);
-    e->OnEvent(ev);
-  }
-}
+void KeyDown(int key, int chr, bool repeat) { Queue({HeadlessTwin::Input::KeyDown, {}, key, chr, repeat}); }
 
-void KeyUp(int key) {
-  if (auto* e = Live()) {
-    e->OnKeyState(key, false);
-    hgeInputEvent ev;
-    ev.type = INPUT_KEYUP;
-    ev.key = key;
-    ev.flags = e->ModifierFlags();
-    e->Input_GetMousePos(&ev.x, &ev.y);
-    e->OnEvent(ev);
-  }
-}
+void KeyUp(int key) { Queue({HeadlessTwin::Input::KeyUp, {}, key}); }
 
-void SetKeyState(int key, bool held) {
-  if (auto* e = Live()) e->OnKeyState(key, held);
-}
+void SetKeyState(int key, bool held) { Queue({HeadlessTwin::Input::KeyState, {}, key, 0, held}); }
 
 void OnFrame(std::function<void(int frame)> hook) {
-  if (auto* e = Live()) e->SetFrameHook(std::move(hook));
+  if (HeadlessTwin* twin = Twin()) twin->frameHook = std::move(hook);
 }
 
-void SetFocusLost(bool lost) {
-  if (auto* e = Live()) e->OnFocus(!lost);
-}
+void SetFocusLost(bool lost) { Queue({HeadlessTwin::Input::Focus, {}, 0, 0, !lost}); }
 
 bool StepFrame() {
   auto* e = Live();
@@ -108,27 +102,27 @@ int FrameCount() {
 }
 
 const std::vector<DrawCall>& LastFrameDraws() {
-  auto* e = Live();
-  return e && e->Headless() ? e->Headless()->Last() : zorva::kNoDraws;
+  auto* video = zorva::Video();
+  return video ? video->Last() : zorva::kNoDraws;
 }
 
 const std::vector<DrawCall>& CurrentDraws() {
-  auto* e = Live();
-  return e && e->Headless() ? e->Headless()->Current() : zorva::kNoDraws;
+  auto* video = zorva::Video();
+  return video ? video->Current() : zorva::kNoDraws;
 }
 
 const std::vector<SceneClear>& LastFrameClears() {
-  auto* e = Live();
-  return e && e->Headless() ? e->Headless()->LastClears() : zorva::kNoClears;
+  auto* video = zorva::Video();
+  return video ? video->LastClears() : zorva::kNoClears;
 }
 
 const std::vector<SoundCall>& Sounds() {
-  auto* e = Live();
-  return e ? e->SoundCalls() : zorva::kNoSounds;
+  HeadlessTwin* twin = Twin();
+  return twin ? twin->sounds : zorva::kNoSounds;
 }
 
 void ClearSounds() {
-  if (auto* e = Live()) e->SoundCalls().clear();
+  if (HeadlessTwin* twin = Twin()) twin->sounds.clear();
 }
 
 const std::vector<MessageBox>& MessageBoxes() { return zorva::g_boxes; }

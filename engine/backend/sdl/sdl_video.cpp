@@ -1,17 +1,18 @@
 #include "sdl_video.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "backend/sdl/key_map.h"
+#include "backend/sdl/system_box.h"
 #include "backend/sdl/x11_place.h"
 #include "platform.h"
 
 namespace zorva {
 
 namespace {
-
-bool IsVirtualDriver(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
 
 int FindRenderDriver(const char* name) {
   int n = SDL_GetNumRenderDrivers();
@@ -66,6 +67,13 @@ SdlVideo::SdlVideo(LogFn log)
 
 SdlVideo::~SdlVideo() { Close(); }
 
+bool SdlVideo::IsVirtualDriver(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
+
+bool SdlVideo::ShowMessageBox(const std::string& caption, const std::string& text, unsigned type) {
+  if (window_) batcher_.Flush();
+  return ShowSystemBox(window_, renderer_, caption, text, type);
+}
+
 bool SdlVideo::DriverRequested(const std::string& driver) {
   const char* env = std::getenv("SDL_VIDEODRIVER");
   if (!env) return false;
@@ -94,8 +102,7 @@ bool SdlVideo::Open(const VideoSettings& settings, std::string* error) {
   const char* current = SDL_GetCurrentVideoDriver();
   driver_ = current ? current : "";
   if (IsVirtualDriver(driver_) && !DriverRequested(driver_)) {
-    *error = "no display: SDL found only its " + driver_ +
-             " video driver (no DISPLAY or WAYLAND_DISPLAY; set SDL_VIDEODRIVER to use it on purpose)";
+    *error = "no display: SDL found only its " + driver_ + " video driver (" + platform::NoDisplayHint() + ")";
     Close();
     return false;
   }
@@ -199,6 +206,21 @@ std::string SdlVideo::Describe() {
 double SdlVideo::Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond_; }
 
 void SdlVideo::WaitForEvents(int milliseconds) { SDL_WaitEventTimeout(nullptr, milliseconds); }
+
+bool SdlVideo::PaceFrame(const FramePace& pace) {
+  if (pace.fpsCap > 0) {
+    double left = frameStart_ + 1.0 / pace.fpsCap - Now();
+    if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+  }
+  frameStart_ = Now();
+  return true;
+}
+
+// The window gets the focus back through an event.
+bool SdlVideo::WaitWhileSuspended(int) {
+  WaitForEvents(250);
+  return true;
+}
 
 void SdlVideo::SetWindowed(bool windowed) {
   settings_.windowed = windowed;

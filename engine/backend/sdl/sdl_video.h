@@ -30,6 +30,14 @@ class SdlVideo final : public VideoBackend {
   void PumpEvents(InputSink& sink) override;
   double Now() override;
   void WaitForEvents(int milliseconds) override;
+  // The frame-rate cap (HGE_FPS above 0): sleeps until the frame's share
+  // of a second since the last frame began has passed.
+  bool PaceFrame(const FramePace& pace) override;
+  bool WaitWhileSuspended(int passes) override;
+  bool ShowsSplash() const override { return true; }
+  // The platform's box over the game's window, after what is batched for
+  // the frame has been drawn.
+  bool ShowMessageBox(const std::string& caption, const std::string& text, unsigned type) override;
 
   void SetWindowed(bool windowed) override;
   void SetTitle(const std::string& title) override;
@@ -54,6 +62,8 @@ class SdlVideo final : public VideoBackend {
 
   // True when SDL_VIDEODRIVER names this driver (chosen on purpose).
   static bool DriverRequested(const std::string& driver);
+  // SDL's drivers with no display a player could see (offscreen, dummy).
+  static bool IsVirtualDriver(const std::string& driver);
 
  private:
   void Submit(HTEXTURE tex, int blend, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
@@ -85,6 +95,7 @@ class SdlVideo final : public VideoBackend {
   bool pendingKey_ = false;
   hgeInputEvent pending_{};
   double ticksPerSecond_ = 1;
+  double frameStart_ = 0;  // when the last frame began (PaceFrame)
   SDL_Rect windowedRect_{0, 0, 800, 600};  // where the window goes back to from full screen
 };
 

@@ -12,10 +12,10 @@ using testing::TempDir;
 using testing::Tone;
 using testing::WriteTone;
 
-class VirtualBackendTest : public ::testing::Test {
+class HeadlessAudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    audio = MakeVirtualBackend();
+    audio = MakeHeadlessAudio();
     ASSERT_TRUE(audio->Open());
     Tone half;
     half.seconds = 0.5;
@@ -38,7 +38,7 @@ class VirtualBackendTest : public ::testing::Test {
   std::unique_ptr<AudioBackend> audio;
 };
 
-TEST_F(VirtualBackendTest, OneShotLastsItsLengthDividedByPitch) {
+TEST_F(HeadlessAudioTest, OneShotLastsItsLengthDividedByPitch) {
   struct Case {
     float pitch;
     double heard;  // seconds of Update time the sound lasts
@@ -57,7 +57,7 @@ TEST_F(VirtualBackendTest, OneShotLastsItsLengthDividedByPitch) {
   }
 }
 
-TEST_F(VirtualBackendTest, PitchChangedMidwayScalesTheRest) {
+TEST_F(HeadlessAudioTest, PitchChangedMidwayScalesTheRest) {
   const HEFFECT effect = audio->LoadEffect(halfSecond);
   const HCHANNEL channel = audio->PlayEffect(effect, 100, 0, 1.0f, false);
   Run(0.25);  // half of it played
@@ -68,7 +68,7 @@ TEST_F(VirtualBackendTest, PitchChangedMidwayScalesTheRest) {
   EXPECT_FALSE(audio->IsPlaying(channel));
 }
 
-TEST_F(VirtualBackendTest, LoopsPlayUntilStopped) {
+TEST_F(HeadlessAudioTest, LoopsPlayUntilStopped) {
   const HEFFECT effect = audio->LoadEffect(halfSecond);
   const HSTREAM stream = audio->LoadStream(music);
   ASSERT_NE(stream, 0u);
@@ -83,7 +83,7 @@ TEST_F(VirtualBackendTest, LoopsPlayUntilStopped) {
   EXPECT_FALSE(audio->IsPlaying(song));
 }
 
-TEST_F(VirtualBackendTest, StreamWithoutLoopEndsAfterItsLength) {
+TEST_F(HeadlessAudioTest, StreamWithoutLoopEndsAfterItsLength) {
   const HSTREAM stream = audio->LoadStream(music);
   const HCHANNEL once = audio->PlayStream(stream, false, 100);
   Run(1.95);
@@ -92,7 +92,7 @@ TEST_F(VirtualBackendTest, StreamWithoutLoopEndsAfterItsLength) {
   EXPECT_FALSE(audio->IsPlaying(once));
 }
 
-TEST_F(VirtualBackendTest, PauseHoldsTheSoundAndResumeGoesOn) {
+TEST_F(HeadlessAudioTest, PauseHoldsTheSoundAndResumeGoesOn) {
   const HEFFECT effect = audio->LoadEffect(halfSecond);
   const HCHANNEL channel = audio->PlayEffect(effect, 100, 0, 1.0f, false);
   Run(0.3);
@@ -107,7 +107,7 @@ TEST_F(VirtualBackendTest, PauseHoldsTheSoundAndResumeGoesOn) {
   EXPECT_FALSE(audio->IsPlaying(channel));
 }
 
-TEST_F(VirtualBackendTest, SuspensionResumesExactlyWhatWasPlaying) {
+TEST_F(HeadlessAudioTest, SuspensionResumesExactlyWhatWasPlaying) {
   const HEFFECT effect = audio->LoadEffect(halfSecond);
   const HCHANNEL playing = audio->PlayEffect(effect, 100, 0, 1.0f, false);
   const HCHANNEL held = audio->PlayEffect(effect, 100, 0, 1.0f, true);
@@ -123,7 +123,7 @@ TEST_F(VirtualBackendTest, SuspensionResumesExactlyWhatWasPlaying) {
   EXPECT_FALSE(audio->IsPlaying(playing));
 }
 
-TEST_F(VirtualBackendTest, ChannelsAreNewEveryTimeAndDeadOnesStayDead) {
+TEST_F(HeadlessAudioTest, ChannelsAreNewEveryTimeAndDeadOnesStayDead) {
   const HEFFECT effect = audio->LoadEffect(halfSecond);
   HCHANNEL last = 0;
   std::vector<HCHANNEL> seen;
@@ -149,7 +149,7 @@ TEST_F(VirtualBackendTest, ChannelsAreNewEveryTimeAndDeadOnesStayDead) {
   EXPECT_FALSE(audio->IsPlaying(0));
 }
 
-TEST_F(VirtualBackendTest, OnlyReadableSoundFilesGiveHandles) {
+TEST_F(HeadlessAudioTest, OnlyReadableSoundFilesGiveHandles) {
   const std::string text = dir.File("notes.txt");
   std::ofstream(text) << "not a sound\n";
   for (const std::string& path : {dir.File("missing.wav"), text, dir.path().string()}) {
@@ -162,7 +162,7 @@ TEST_F(VirtualBackendTest, OnlyReadableSoundFilesGiveHandles) {
   EXPECT_EQ(audio->PlayStream(0, true, 100), 0u);
 }
 
-TEST_F(VirtualBackendTest, EffectsOfOnePathAreSharedUntilTheLastFree) {
+TEST_F(HeadlessAudioTest, EffectsOfOnePathAreSharedUntilTheLastFree) {
   const HEFFECT a = audio->LoadEffect(halfSecond);
   const HEFFECT b = audio->LoadEffect(halfSecond);
   ASSERT_NE(a, 0u);
@@ -179,7 +179,7 @@ TEST_F(VirtualBackendTest, EffectsOfOnePathAreSharedUntilTheLastFree) {
   EXPECT_EQ(audio->PlayEffect(b, 100, 0, 1.0f, false), 0u);
 }
 
-TEST_F(VirtualBackendTest, AStreamPlaysTwiceAndFreeingItStopsBoth) {
+TEST_F(HeadlessAudioTest, AStreamPlaysTwiceAndFreeingItStopsBoth) {
   const HSTREAM stream = audio->LoadStream(music);
   const HCHANNEL first = audio->PlayStream(stream, true, 100);
   const HCHANNEL second = audio->PlayStream(stream, true, 100);

@@ -1,4 +1,4 @@
-// The headless sound system: no device and no mixing, but real handles and
+// The headless twin's sound driver: no device and no mixing, but real handles and
 // real channel lifetimes, so the game's "is the music still playing" logic
 // behaves as it would with sound. Time only moves through Update(dt).
 #include <map>
@@ -11,7 +11,7 @@
 namespace zorva::audio {
 namespace {
 
-class VirtualBackend final : public AudioBackend {
+class HeadlessAudio final : public AudioBackend {
  public:
   bool Open() override { return true; }
   void Close() override {
@@ -21,7 +21,8 @@ class VirtualBackend final : public AudioBackend {
     streams_.clear();
   }
 
-  HEFFECT LoadEffect(const std::string& path) override {
+  HEFFECT LoadEffect(const std::string& path, const std::string&) override {
+    if (path.empty()) return 0;
     auto shared = effectPaths_.find(path);
     if (shared == effectPaths_.end()) {
       SoundInfo info;
@@ -46,7 +47,8 @@ class VirtualBackend final : public AudioBackend {
     effectPaths_.erase(shared);
   }
 
-  HSTREAM LoadStream(const std::string& path) override {
+  HSTREAM LoadStream(const std::string& path, const std::string&) override {
+    if (path.empty()) return 0;
     SoundInfo info;
     if (!ProbeSoundFile(path, &info)) return 0;
     const HSTREAM handle = nextStream_++;
@@ -161,6 +163,6 @@ class VirtualBackend final : public AudioBackend {
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> MakeVirtualBackend() { return std::make_unique<VirtualBackend>(); }
+std::unique_ptr<AudioBackend> MakeHeadlessAudio() { return std::make_unique<HeadlessAudio>(); }
 
 }  // namespace zorva::audio

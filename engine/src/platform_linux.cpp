@@ -1,4 +1,5 @@
-// The engine's system calls on Linux and other POSIX systems.
+// The engine's system calls on Linux (it reads /proc and the boot-time
+// clock, so it is Linux's, not every POSIX system's).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -187,6 +188,14 @@ long MillisecondsSinceExec() {
   double elapsed = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - start;
   return elapsed >= 0 ? static_cast<long>(elapsed * 1000.0) : -1;
 }
+
+std::tm LocalTime(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+const char* NoDisplayHint() { return "no DISPLAY or WAYLAND_DISPLAY; set SDL_VIDEODRIVER to use it on purpose"; }
 
 }  // namespace platform
 
