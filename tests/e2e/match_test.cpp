@@ -91,7 +91,14 @@ TEST(Match, ComputerWinsHandleIsStoredAndListed) {
   EXPECT_EQ(shot.Count({200, 345, 600, 410}, IsRed), 0) << "Backspace did not clear the handle";
   const std::string handle = "\xc3\xa9" "b %=;[]\xc3\xb1Y";  // "éb %=;[]ñY", as typed (UTF-8)
   const std::string stored = "\xe9" "b %=;[]\xf1Y";          // the same in Latin-1
-  ASSERT_TRUE(game.Type(handle + "Q"));
+  // The Linux game is typed to while it is stopped: the keys wait at the X
+  // server, so a key whose character is gone by the time the game reads it
+  // is lost every time, not only on a loaded machine.
+  const bool windows = !WindowsGameFromEnvironment().empty();
+  if (!windows) ASSERT_TRUE(game.Stall(true));
+  const bool sent = game.Type(handle + "Q");
+  if (!windows) ASSERT_TRUE(game.Stall(false));
+  ASSERT_TRUE(sent);
   SleepSeconds(0.3);
   ASSERT_TRUE(game.Shot("handle-typed", &shot));
   std::vector<TextLine> typed = RedLines(shot, {200, 345, 600, 450});
