@@ -235,17 +235,24 @@ TEST_F(ResourceCatalogue, ExplosionsBurstInEveryDirectionAndEndWithinASecond) {
     EXPECT_LE(info.fLifetime, 0.15f);
     EXPECT_LE(info.fParticleLifeMax, 0.9f);
 
-    hgeParticleSystem early = RunSystem(info, 0.2f);
-    EXPECT_GT(early.GetParticlesAlive(), 10);
-    hgeRect box;
-    early.GetBoundingBox(&box);
-    float w = box.x2 - box.x1, h = box.y2 - box.y1;
-    EXPECT_GT(w, 30.0f);
-    EXPECT_NEAR(w, h, 0.35f * w);  // all directions, not a jet
-    EXPECT_NEAR((box.x1 + box.x2) / 2, 400.0f, 0.2f * w);
-    EXPECT_NEAR((box.y1 + box.y2) / 2, 300.0f, 0.2f * h);
+    // A burst is random and now and then comes out lopsided, so each one is
+    // drawn from a fixed seed: three bursts per system, the same every run.
+    for (int seed : {1, 2, 3}) {
+      SCOPED_TRACE("seed " + std::to_string(seed));
+      hge->Random_Seed(seed);
+      hgeParticleSystem early = RunSystem(info, 0.2f);
+      EXPECT_GT(early.GetParticlesAlive(), 10);
+      hgeRect box;
+      early.GetBoundingBox(&box);
+      float w = box.x2 - box.x1, h = box.y2 - box.y1;
+      EXPECT_GT(w, 30.0f);
+      EXPECT_NEAR(w, h, 0.35f * w);  // all directions, not a jet
+      EXPECT_NEAR((box.x1 + box.x2) / 2, 400.0f, 0.2f * w);
+      EXPECT_NEAR((box.y1 + box.y2) / 2, 300.0f, 0.2f * h);
 
-    EXPECT_EQ(RunSystem(info, 1.05f).GetParticlesAlive(), 0);
+      hge->Random_Seed(seed);
+      EXPECT_EQ(RunSystem(info, 1.05f).GetParticlesAlive(), 0);
+    }
   }
 }
 
@@ -254,6 +261,7 @@ TEST_F(ResourceCatalogue, ArtifactCloudNeverEndsAndIsAboutFiftyPixelsAcross) {
   ASSERT_NE(ps, nullptr);
   ASSERT_NE(ps->info.sprite, nullptr);
   EXPECT_EQ(ps->info.fLifetime, -1.0f);
+  hge->Random_Seed(1);
   hgeParticleSystem cloud = RunSystem(ps->info, 5.0f);
   EXPECT_GT(cloud.GetParticlesAlive(), 20);
   hgeRect box;

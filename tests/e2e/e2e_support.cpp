@@ -62,12 +62,12 @@ bool HaveTool(const std::string& tool) {
 
 std::string MissingToolsMessage() {
   std::string missing;
-  for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+  for (const char* tool : {"Xvfb", "xdotool", "import", "xmodmap"}) {
     if (!HaveTool(tool)) missing += std::string(missing.empty() ? "" : ", ") + tool;
   }
   if (missing.empty()) return {};
   return "missing on PATH: " + missing +
-         " (Debian packages xvfb, xdotool, imagemagick; scripts/test installs them)";
+         " (Debian packages xvfb, xdotool, imagemagick, x11-xserver-utils; scripts/test installs them)";
 }
 
 void SleepSeconds(double seconds) {
@@ -284,6 +284,42 @@ std::string XServer::Display() const {
 
 CommandResult XServer::Client(const std::vector<std::string>& argv, double timeoutSeconds) const {
   return Run(argv, {{"DISPLAY", Display()}, {"XAUTHORITY", ""}}, timeoutSeconds);
+}
+
+bool XServer::MapCharacters(const std::string& utf8) {
+  std::vector<unsigned> wanted;
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    int len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    unsigned cp = len == 1 ? c : c & (0x3F >> (len - 1));
+    for (int k = 1; k < len && i + k < utf8.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += len;
+    if (cp >= 0x80 && !mapped_.count(cp) && std::find(wanted.begin(), wanted.end(), cp) == wanted.end())
+      wanted.push_back(cp);
+  }
+  if (wanted.empty()) return true;
+  // Keycodes with no keysym: the lines "keycode N =" of the keymap.
+  CommandResult map = Client({"xmodmap", "-pke"});
+  if (map.exitCode != 0) return false;
+  std::vector<int> spare;
+  std::istringstream lines(map.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    int code = 0, end = 0;
+    if (std::sscanf(line.c_str(), "keycode %d =%n", &code, &end) == 1 && end > 0 &&
+        line.find_first_not_of(' ', static_cast<size_t>(end)) == std::string::npos)
+      spare.push_back(code);
+  }
+  if (spare.size() < wanted.size()) return false;
+  std::vector<std::string> argv = {"xmodmap"};
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    char expr[64];
+    std::snprintf(expr, sizeof expr, "keycode %d = U%04X", spare[i], wanted[i]);
+    argv.insert(argv.end(), {"-e", expr});
+  }
+  if (Client(argv).exitCode != 0) return false;
+  mapped_.insert(wanted.begin(), wanted.end());
+  return true;
 }
 
 // ------------------------------------------------------------ pictures
@@ -636,6 +672,9 @@ bool Game::Stall(bool stopped) {
 }
 
 bool Game::Type(const std::string& text) {
+  // Wine (8.0) takes no character from a keycode bound this way, only from
+  // xdotool's own spare one: the Windows game is typed to as before.
+  if (options_.windowsGame.empty() && !x_.MapCharacters(text)) return false;
   return x_.Client({"xdotool", "type", "--delay", "60", text}).exitCode == 0;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ std::string ArtifactsDir(const std::string& name);
 std::string MakeTempDir(const std::string& prefix);
 // True when `tool` is found on PATH.
 bool HaveTool(const std::string& tool);
-// Empty when Xvfb, xdotool and import are all there, else the message to
+// Empty when Xvfb, xdotool, import and xmodmap are all there, else the message to
 // fail with.
 std::string MissingToolsMessage();
 void SleepSeconds(double seconds);
@@ -86,10 +87,16 @@ class XServer {
   std::string Display() const;
   // Runs an X client command against this server.
   CommandResult Client(const std::vector<std::string>& argv, double timeoutSeconds = 20.0) const;
+  // Gives each character of text beyond ASCII a keycode of its own in the
+  // server's keymap (xmodmap), once. Without one, xdotool maps a spare
+  // keycode for a single press and maps it back at once, and a client that
+  // reads the press after that finds no character for it.
+  bool MapCharacters(const std::string& utf8);
 
  private:
   int number_ = -1;
   Process server_;
+  std::set<unsigned> mapped_;  // code points given a keycode
 };
 
 // An RGBA picture loaded from a PNG.
@@ -201,6 +208,8 @@ class Game {
   // Stops (true) or continues (false) the game's processes, as a stalled
   // frame would: what the X server sends meanwhile waits for it.
   bool Stall(bool stopped);
+  // Types text (UTF-8); for the Linux game, its characters beyond ASCII get
+  // keycodes of their own first (XServer::MapCharacters).
   bool Type(const std::string& text);
   // The window's picture, saved as <artifacts>/<name>.png and loaded.
   bool Shot(const std::string& name, Image* image);

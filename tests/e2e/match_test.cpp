@@ -21,6 +21,53 @@ bool OnPanelPalette(Rgb p) {
   return grey || red || yellow;
 }
 
+// Width of the handle's red text on the entry panel; 0 when it is empty.
+int HandleWidth(const Image& shot) {
+  std::vector<TextLine> lines = RedLines(shot, {200, 345, 600, 450});
+  return lines.empty() ? 0 : lines.back().right - lines.back().left + 1;
+}
+
+// The handle's width once two pictures in a row agree on it.
+int SettledHandleWidth(Game& game, Image* shot) {
+  int last = -1;
+  WaitForShot(game, "handle-typing", shot, [&](const Image& i) {
+    const int w = HandleWidth(i);
+    const bool same = w == last;
+    last = w;
+    return same;
+  }, 3.0, 0.2);
+  return last;
+}
+
+// Types text under Wine: Wine (8.0) takes an accented letter only from
+// xdotool's spare keycode, which is mapped back right after the press, and
+// now and then drops it. Each such letter goes on its own, and one that the
+// handle's picture does not show is typed again, as a player would.
+void TypeUnderWine(Game& game, const std::string& text) {
+  Image shot;
+  for (size_t i = 0; i < text.size();) {
+    size_t end = i;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+    if (end > i) {
+      ASSERT_TRUE(game.Type(text.substr(i, end - i)));
+      i = end;
+      continue;
+    }
+    while (end < text.size() && (end == i || (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)) ++end;
+    const std::string letter = text.substr(i, end - i);
+    i = end;
+    const int before = SettledHandleWidth(game, &shot);
+    bool grew = false;
+    for (int attempt = 0; attempt < 5 && !grew; ++attempt) {
+      if (attempt > 0) std::printf("\"%s\" was lost; typing it again (%d of 4)\n", letter.c_str(), attempt);
+      ASSERT_TRUE(game.Type(letter));
+      grew = WaitForShot(game, "handle-typing", &shot, [&](const Image& img) { return HandleWidth(img) > before; },
+                         1.5, 0.2);
+    }
+    ASSERT_TRUE(grew) << "\"" << letter << "\" was lost five times";
+  }
+}
+
 TEST(Match, ComputerWinsHandleIsStoredAndListed) {
   Session s("Match.ComputerWinsHandleIsStoredAndListed");
   ASSERT_TRUE(s.Ready()) << s.Error();
@@ -91,7 +138,18 @@ TEST(Match, ComputerWinsHandleIsStoredAndListed) {
   EXPECT_EQ(shot.Count({200, 345, 600, 410}, IsRed), 0) << "Backspace did not clear the handle";
   const std::string handle = "\xc3\xa9" "b %=;[]\xc3\xb1Y";  // "éb %=;[]ñY", as typed (UTF-8)
   const std::string stored = "\xe9" "b %=;[]\xf1Y";          // the same in Latin-1
-  ASSERT_TRUE(game.Type(handle + "Q"));
+  // The Linux game is typed to while it is stopped: the keys wait at the X
+  // server, so a key whose character is gone by the time the game reads it
+  // is lost every time, not only on a loaded machine.
+  if (WindowsGameFromEnvironment().empty()) {
+    ASSERT_TRUE(game.Stall(true));
+    const bool sent = game.Type(handle + "Q");
+    ASSERT_TRUE(game.Stall(false));
+    ASSERT_TRUE(sent);
+  } else {
+    TypeUnderWine(game, handle + "Q");
+    if (HasFatalFailure()) return;
+  }
   SleepSeconds(0.3);
   ASSERT_TRUE(game.Shot("handle-typed", &shot));
   std::vector<TextLine> typed = RedLines(shot, {200, 345, 600, 450});

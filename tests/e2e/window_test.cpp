@@ -247,20 +247,43 @@ TEST(Window, FocusLostAndRegainedWithoutAJump) {
   ASSERT_FALSE(otherId.empty()) << "the other window did not show up";
 
   // Early in the rally, far from either goal. On a loaded machine a goal can
-  // still fall before the focus is gone; then the next rally is tried.
+  // still fall before the focus is gone (the score banner's wipe may then
+  // show a sliver the puck finder takes for the puck), or the puck may stop
+  // next to a goal; either way the focus goes back and the next try starts.
   Image away1, away2, back;
   std::optional<std::pair<double, double>> puckAway;
-  for (int attempt = 0; attempt < 3 && !puckAway; ++attempt) {
+  // Goal marks of a try whose puck was near a goal: the next try waits for
+  // that goal, and every next try lets the score and serve banners pass.
+  std::optional<int> goalsBefore;
+  for (int attempt = 0; attempt < 5 && !puckAway; ++attempt) {
     if (attempt > 0) {
       ASSERT_EQ(s.x().Client({"xdotool", "windowfocus", "--sync", game.Window()}).exitCode, 0);
+      if (goalsBefore) {
+        WaitForShot(game, "goal", &shot, [&](const Image& i) {
+          return GoalMarks(i, false) + GoalMarks(i, true) > *goalsBefore;
+        }, 10.0);
+        goalsBefore.reset();
+      }
+      SleepSeconds(1.0);
     }
     ASSERT_TRUE(WaitForRally(game, &shot, 10.0)) << "the rally did not start";
     ASSERT_EQ(s.x().Client({"xdotool", "windowfocus", "--sync", otherId}).exitCode, 0);
     SleepSeconds(0.2);
     ASSERT_TRUE(game.Shot("away-1", &away1));
+    const int left = GoalMarks(shot, false), right = GoalMarks(shot, true);
+    if (GoalMarks(away1, false) != left || GoalMarks(away1, true) != right) {
+      std::printf("try %d: a goal fell before the focus left (goal marks %d:%d, then %d:%d); trying again\n",
+                  attempt + 1, left, right, GoalMarks(away1, false), GoalMarks(away1, true));
+      continue;
+    }
     puckAway = FindPuck(away1);
+    if (puckAway && (puckAway->first < 150.0 || puckAway->first > 650.0)) {
+      std::printf("try %d: the puck stopped near a goal (x %.0f); trying again\n", attempt + 1, puckAway->first);
+      puckAway.reset();
+      goalsBefore = left + right;
+    }
   }
-  ASSERT_TRUE(puckAway) << "no puck while the focus is away, in three rallies";
+  ASSERT_TRUE(puckAway) << "no puck far from the goals while the focus is away, in five tries";
   SleepSeconds(2.0);
   ASSERT_TRUE(game.Shot("away-2", &away2));
   EXPECT_EQ(PixelsChanged(away1, away2), 0) << "the game went on while it lacked the focus";

@@ -4,9 +4,12 @@
 // OpenAL Soft reads its driver settings once per process, so each test runs
 // in a process of its own (a death-test child that must exit with 0).
 #include <SDL.h>
+#include <gtest/gtest-spi.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "faults_support.h"
 
@@ -35,15 +38,44 @@ class EnvVar {
 };
 
 // The program's own set-up and callbacks on the real engine, its files in
-// a scratch directory, ended by the frame function after `seconds`; `onFrame`
-// may hand the top screen an event first, at a time it chooses.
+// a scratch directory, ended by the frame function once `g_endWhen` holds or
+// `seconds` after the first frame; `onFrame` may hand the top screen an event
+// first, at a time it chooses. The clock starts at the first frame, so a slow
+// start-up (Wine takes a second or more) does not eat into the run.
 double g_seconds = 0;
-std::chrono::steady_clock::time_point g_start;
+std::optional<std::chrono::steady_clock::time_point> g_start;
 std::function<void(double)> g_onFrame;
+std::function<bool()> g_endWhen;
 bool TimedFrame() {
-  const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - g_start).count();
+  const auto now = std::chrono::steady_clock::now();
+  if (!g_start) g_start = now;
+  const double t = std::chrono::duration<double>(now - *g_start).count();
   if (g_onFrame) g_onFrame(t);
-  return FrameCallback() || t >= g_seconds;
+  const bool quit = FrameCallback();
+  return quit || t >= g_seconds || (g_endWhen && g_endWhen());
+}
+
+// Runs a death-test child's body and exits with 1 when it failed. The child
+// tells no listener of its failures and its standard output is lost under
+// Wine, so it collects them and writes them to stderr, which the parent
+// shows when the child fails.
+template <typename Body>
+[[noreturn]] void RunChild(Body body) {
+  ::testing::TestPartResultArray results;
+  {
+    ::testing::ScopedFakeTestPartResultReporter collect(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+    body();
+  }
+  bool failed = false;
+  for (int i = 0; i < results.size(); ++i) {
+    const ::testing::TestPartResult& r = results.GetTestPartResult(i);
+    if (!r.failed()) continue;
+    failed = true;
+    std::fprintf(stderr, "%s:%d: Failure\n%s\n", r.file_name() ? r.file_name() : "?", r.line_number(), r.message());
+  }
+  std::fflush(stderr);
+  std::exit(failed ? 1 : 0);
 }
 
 class RealEngine : public ::testing::Test {
@@ -59,6 +91,8 @@ class RealEngine : public ::testing::Test {
     StateManager::Instance().ResetForTests();
     if (hge != nullptr) ShutdownEngine();
     g_onFrame = nullptr;
+    g_endWhen = nullptr;
+    g_start.reset();
   }
   // ConfigureEngine as the entry runs it, then the test's own files, no
   // splash and the timed frame function.
@@ -70,7 +104,7 @@ class RealEngine : public ::testing::Test {
     hge->System_SetState(HGE_LOGFILE, (dir / "bootlog.log").c_str());
     hge->System_SetState(HGE_FRAMEFUNC, &TimedFrame);
     g_seconds = seconds;
-    g_start = std::chrono::steady_clock::now();
+    g_start.reset();
     return hge->System_Initiate();
   }
   std::string Log() const { return ReadFile(dir / "bootlog.log"); }
@@ -85,47 +119,51 @@ class RealEngine : public ::testing::Test {
 
 TEST_F(RealEngine, NoSoundDeviceMeansASilentGameThatStillPlays) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        NoSoundDevice();
-        // The child ends here, before the fixture's own tear-down: the
-        // engine (its audio device and feeder thread) goes first.
-        TearDown();
-        std::exit(HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  // The child ends in RunChild, before the fixture's own tear-down: the
+  // engine (its audio device and feeder thread) goes first.
+  EXPECT_EXIT(RunChild([this] {
+                NoSoundDevice();
+                TearDown();
+              }),
+              ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RealEngine, DamagedSoundFilesThroughTheMixer) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        DamagedSounds();
-        // The child ends here, before the fixture's own tear-down: the
-        // engine (its audio device and feeder thread) goes first.
-        TearDown();
-        std::exit(HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  // The child ends in RunChild, before the fixture's own tear-down: the
+  // engine (its audio device and feeder thread) goes first.
+  EXPECT_EXIT(RunChild([this] {
+                DamagedSounds();
+                TearDown();
+              }),
+              ::testing::ExitedWithCode(0), "");
 }
 
 void RealEngine::NoSoundDevice() {
   EnvVar drivers("ALSOFT_DRIVERS", "no-such-backend");
-  ASSERT_TRUE(Start(3.5));
+  // A deadline only for a game that never gets through the serve; the run
+  // ends as soon as the serve is over.
+  ASSERT_TRUE(Start(30.0));
   StateManager::Instance().SetUpKey(HGEK_UP);
   StateManager::Instance().SetDownKey(HGEK_DOWN);
   StateManager::Instance().Push(new MainMenuState());
-  // Play once the buttons have faded in: Enter as the window would get it.
-  int pressed = 0;
+  auto matchOn = [] { return dynamic_cast<MatchState*>(StateManager::Instance().Top()); };
+  g_endWhen = [&] { return matchOn() && matchOn()->phase != MatchPhase::Serve; };
+  // Play: Enter as the window would get it, pressed and released every
+  // quarter second until the match is on (the buttons take keys only once
+  // they have faded in).
+  bool down = false;
+  double next = 0;
   g_onFrame = [&](double t) {
-    if (pressed >= 2 || t < 1.3) return;
+    if (!down && (matchOn() || t < next)) return;
     SDL_Event key{};
-    key.type = pressed == 0 ? SDL_KEYDOWN : SDL_KEYUP;
-    key.key.state = pressed == 0 ? SDL_PRESSED : SDL_RELEASED;
+    key.type = down ? SDL_KEYUP : SDL_KEYDOWN;
+    key.key.state = down ? SDL_RELEASED : SDL_PRESSED;
     key.key.keysym.scancode = SDL_SCANCODE_RETURN;
     key.key.keysym.sym = SDLK_RETURN;
     SDL_PushEvent(&key);
-    ++pressed;
+    if (!down) next = t + 0.25;
+    down = !down;
   };
   testing::internal::CaptureStderr();
   hge->System_Start();
