@@ -246,18 +246,18 @@ TEST(Window, FocusLostAndRegainedWithoutAJump) {
   }
   ASSERT_FALSE(otherId.empty()) << "the other window did not show up";
 
-  // Early in the rally, far from either goal. On a loaded machine a goal can
-  // still fall before the focus is gone (the score banner's wipe may then
-  // show a sliver the puck finder takes for the puck), or the puck may stop
-  // next to a goal; either way the focus goes back and the next try starts.
+  // Early in the rally. On a loaded machine a goal can still fall before the
+  // focus is gone (the score banner's wipe may then show a sliver the puck
+  // finder takes for the puck), or the puck may stop next to a goal and fall
+  // into it at once when the focus comes back; either way the focus goes
+  // back and the next try starts.
   Image away1, away2, back;
-  std::optional<std::pair<double, double>> puckAway;
-  // Goal marks of a try whose puck was near a goal: the next try waits for
-  // that goal, and every next try lets the score and serve banners pass.
+  bool measured = false;
+  // Goal marks of a try that a goal ended: the next try waits for that goal,
+  // and every next try lets the score and serve banners pass.
   std::optional<int> goalsBefore;
-  for (int attempt = 0; attempt < 5 && !puckAway; ++attempt) {
+  for (int attempt = 0; attempt < 5 && !measured; ++attempt) {
     if (attempt > 0) {
-      ASSERT_EQ(s.x().Client({"xdotool", "windowfocus", "--sync", game.Window()}).exitCode, 0);
       if (goalsBefore) {
         WaitForShot(game, "goal", &shot, [&](const Image& i) {
           return GoalMarks(i, false) + GoalMarks(i, true) > *goalsBefore;
@@ -271,32 +271,38 @@ TEST(Window, FocusLostAndRegainedWithoutAJump) {
     SleepSeconds(0.2);
     ASSERT_TRUE(game.Shot("away-1", &away1));
     const int left = GoalMarks(shot, false), right = GoalMarks(shot, true);
-    if (GoalMarks(away1, false) != left || GoalMarks(away1, true) != right) {
+    const int awayLeft = GoalMarks(away1, false), awayRight = GoalMarks(away1, true);
+    auto puckAway = FindPuck(away1);
+    if (awayLeft != left || awayRight != right || !puckAway) {
       std::printf("try %d: a goal fell before the focus left (goal marks %d:%d, then %d:%d); trying again\n",
-                  attempt + 1, left, right, GoalMarks(away1, false), GoalMarks(away1, true));
+                  attempt + 1, left, right, awayLeft, awayRight);
+      ASSERT_EQ(s.x().Client({"xdotool", "windowfocus", "--sync", game.Window()}).exitCode, 0);
       continue;
     }
-    puckAway = FindPuck(away1);
-    if (puckAway && (puckAway->first < 150.0 || puckAway->first > 650.0)) {
-      std::printf("try %d: the puck stopped near a goal (x %.0f); trying again\n", attempt + 1, puckAway->first);
-      puckAway.reset();
-      goalsBefore = left + right;
-    }
-  }
-  ASSERT_TRUE(puckAway) << "no puck far from the goals while the focus is away, in five tries";
-  SleepSeconds(2.0);
-  ASSERT_TRUE(game.Shot("away-2", &away2));
-  EXPECT_EQ(PixelsChanged(away1, away2), 0) << "the game went on while it lacked the focus";
+    SleepSeconds(2.0);
+    ASSERT_TRUE(game.Shot("away-2", &away2));
+    EXPECT_EQ(PixelsChanged(away1, away2), 0) << "the game went on while it lacked the focus";
 
-  ASSERT_EQ(s.x().Client({"xdotool", "windowfocus", "--sync", game.Window()}).exitCode, 0);
-  ASSERT_TRUE(game.Shot("back", &back));
-  auto puckBack = FindPuck(back);
-  ASSERT_TRUE(puckBack) << "no puck after the focus came back";
-  double moved = std::hypot(puckBack->first - puckAway->first, puckBack->second - puckAway->second);
-  std::printf("puck moved %.1f px from before the focus loss to just after its return\n", moved);
-  // Two seconds away would carry the puck 400 px or more; the moment
-  // between the focus coming back and the picture is worth much less.
-  EXPECT_LT(moved, 150.0) << "the puck jumped when the focus came back";
+    ASSERT_EQ(s.x().Client({"xdotool", "windowfocus", "--sync", game.Window()}).exitCode, 0);
+    ASSERT_TRUE(game.Shot("back", &back));
+    auto puckBack = FindPuck(back);
+    const bool nearGoal = puckAway->first < 150.0 || puckAway->first > 650.0;
+    const bool goalFell = GoalMarks(back, false) != awayLeft || GoalMarks(back, true) != awayRight;
+    if (nearGoal && (!puckBack || goalFell)) {
+      std::printf("try %d: the puck stopped near a goal (x %.0f) and scored when the focus came back; trying again\n",
+                  attempt + 1, puckAway->first);
+      goalsBefore = awayLeft + awayRight;
+      continue;
+    }
+    ASSERT_TRUE(puckBack) << "no puck after the focus came back";
+    double moved = std::hypot(puckBack->first - puckAway->first, puckBack->second - puckAway->second);
+    std::printf("puck moved %.1f px from before the focus loss to just after its return\n", moved);
+    // Two seconds away would carry the puck 400 px or more; the moment
+    // between the focus coming back and the picture is worth much less.
+    EXPECT_LT(moved, 150.0) << "the puck jumped when the focus came back";
+    measured = true;
+  }
+  ASSERT_TRUE(measured) << "in five tries, every puck fell into a goal around the focus loss";
 
   // And the game runs again.
   ASSERT_TRUE(WaitForShot(game, "running-again", &shot, [&](const Image& i) {
