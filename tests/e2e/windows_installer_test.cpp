@@ -332,9 +332,10 @@ TEST_F(WindowsInstaller, SilentInstallPlayUninstallAndReinstallKeepTheTable) {
   ASSERT_TRUE(WaitForWine()) << "the uninstaller's copy did not end";
   std::printf("silent uninstall: returned after %.1f s, done after %.1f s\n", uninstall.seconds,
               NowSeconds() - uninstallStart);
-  // The table and the game's log stay; every file of the install, the
-  // shortcut and the key are gone.
-  EXPECT_EQ(Names(FilesUnder(unixDir)), (std::set<std::string>{"Info/Data.txt", "bootlog.log"}));
+  // The table (with the lock file the game keeps beside it) and the game's
+  // log stay; every file of the install, the shortcut and the key are gone.
+  EXPECT_EQ(Names(FilesUnder(unixDir)),
+            (std::set<std::string>{"Info/Data.txt", "Info/Data.txt.lock", "bootlog.log"}));
   EXPECT_EQ(ReadFile(unixDir + "/Info/Data.txt"), table);
   EXPECT_FALSE(fs::exists(startMenuLink)) << "the Start-menu shortcut is left";
   EXPECT_FALSE(fs::exists(desktopLink)) << "the desktop shortcut is left";
@@ -407,7 +408,9 @@ TEST_F(WindowsInstaller, RunningGameStopsInstallAndUninstallWithoutAChange) {
   ASSERT_EQ(RunWindows(uninstall).exitCode, 0);
   // In place, the uninstaller cannot remove itself.
   for (const std::string& name : Names(FilesUnder(unixDir))) {
-    EXPECT_TRUE(name == "Uninstall.exe" || name == "bootlog.log" || name == "Info/Data.txt") << name << " is left";
+    EXPECT_TRUE(name == "Uninstall.exe" || name == "bootlog.log" || name == "Info/Data.txt" ||
+                name == "Info/Data.txt.lock")
+        << name << " is left";
   }
   EXPECT_FALSE(RegistryValues(kUninstallKey).has_value()) << kUninstallKey << " is left";
 }
