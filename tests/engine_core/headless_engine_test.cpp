@@ -413,7 +413,7 @@ TEST_F(HeadlessEngine, FailedInitiateReportsAndLogs) {
   EXPECT_EQ(hgeHeadless::MessageBoxes()[0].caption, "ERROR");
   EXPECT_EQ(hgeHeadless::MessageBoxes()[0].text, " * HGE Failed to Initiate *");
   EXPECT_EQ(hgeHeadless::MessageBoxes()[0].type, 0x1010u);
-  const std::string log = ReadAll(dir / "bootlog.log");
+  const std::string log = ReadFile(dir / "bootlog.log");
   EXPECT_NE(log.find("System_Initiate failed"), std::string::npos);
   EXPECT_NE(log.find("HGE Failed to Initiate"), std::string::npos);
 }
@@ -424,7 +424,7 @@ TEST_F(HeadlessEngine, LogFileTellsWhatTheEngineFoundAndHowManyFrames) {
   hgeHeadless::SetFrameLimit(7);
   hge->System_Start();
   hge->System_Shutdown();
-  const std::string log = ReadAll(dir / "bootlog.log");
+  const std::string log = ReadFile(dir / "bootlog.log");
   for (const char* want : {"Video driver", "Window: 800x600", "Audio:", "100% %s %n literal", "7 frames"}) {
     EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
   }
@@ -436,7 +436,7 @@ TEST_F(HeadlessEngine, IniValuesGoToTheWriteDirectoryUnderTheirSubPath) {
   EXPECT_EQ(hge->Ini_GetString("High_Scores_Names", "Name1", "x"), "ace");
   EXPECT_EQ(hge->Ini_GetInt("High_Scores_Points", "Points1", 0), -42);
   EXPECT_EQ(hge->Ini_GetInt("High_Scores_Points", "Points2", 7), 7);
-  const std::string ini = ReadAll(dir / "Info/Data.txt");
+  const std::string ini = ReadFile(dir / "Info/Data.txt");
   EXPECT_NE(ini.find("[High_Scores_Names]\nName1=ace\n"), std::string::npos) << ini;
   EXPECT_EQ(hge->Resource_MakePath("Info\\resources.txt"), dir / "Info/resources.txt");
   EXPECT_EQ(hge->Resource_MakePath("/abs/file"), "/abs/file");

@@ -48,7 +48,7 @@ TEST_F(MountedDir, FullDiskKeepsTheOldFile) {
   IniStore store(path, {}, [&](const std::string& l) { log.push_back(l); });
   ASSERT_TRUE(store.SetString("s", "name", "kept"));
   ASSERT_TRUE(store.SetInt("s", "points", 77));
-  const std::string before = ReadAll(path);
+  const std::string before = ReadFile(path);
   // Fill the disk, leaving less than the next file needs.
   {
     std::ofstream filler(dir / "filler", std::ios::binary);
@@ -57,7 +57,7 @@ TEST_F(MountedDir, FullDiskKeepsTheOldFile) {
   }
   EXPECT_FALSE(store.SetString("s", "big", std::string(8000, 'b')));
   EXPECT_FALSE(log.empty());
-  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_EQ(ReadFile(path), before);
   EXPECT_EQ(TemporaryFilesIn(dir.path()), 0);
   IniStore fresh(path);
   EXPECT_EQ(fresh.GetString("s", "name", ""), "kept");
@@ -74,14 +74,14 @@ TEST_F(MountedDir, ReadOnlyDirectoryKeepsTheOldFile) {
   if (!Mount("size=64k")) GTEST_SKIP() << "mounting a tmpfs is not permitted here";
   const std::string path = dir / "Data.txt";
   ASSERT_TRUE(IniStore(path).SetString("s", "name", "kept"));
-  const std::string before = ReadAll(path);
+  const std::string before = ReadFile(path);
   ASSERT_EQ(mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
   std::vector<std::string> log;
   IniStore store(path, {}, [&](const std::string& l) { log.push_back(l); });
   EXPECT_EQ(store.GetString("s", "name", ""), "kept");
   EXPECT_FALSE(store.SetString("s", "name", "new"));
   EXPECT_EQ(log.size(), 1u);
-  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_EQ(ReadFile(path), before);
 }
 
 TEST(IniStore, KilledWriterNeverLeavesATornFile) {

@@ -61,7 +61,7 @@ TEST(IniStore, OrdinaryValuesArePlainLines) {
   store.SetString("High_Scores_Names", "Name1", "Zorva Ace");
   store.SetInt("High_Scores_Points", "Points1", 1200);
   store.SetString("High_Scores_Names", "Name1", "Replaced = 1;#");
-  EXPECT_EQ(ReadAll(dir / "Data.txt"),
+  EXPECT_EQ(ReadFile(dir / "Data.txt"),
             "[High_Scores_Names]\nName1=Replaced = 1;#\n\n[High_Scores_Points]\nPoints1=1200\n");
 }
 
@@ -70,7 +70,7 @@ TEST(IniStore, LatinTextIsWrittenSoThatItReadsBackAsStored) {
   IniStore store(dir / "Data.txt");
   store.SetString("s", "latin", "Zo\xeb");       // not UTF-8: plain, as always
   store.SetString("s", "both", "Zo\xc3\xab");    // also UTF-8 for "Zo\u00EB": escaped
-  EXPECT_EQ(ReadAll(dir / "Data.txt"), "[s]\nlatin=Zo\xeb\nboth=\"Zo\\xC3\\xAB\"\n");
+  EXPECT_EQ(ReadFile(dir / "Data.txt"), "[s]\nlatin=Zo\xeb\nboth=\"Zo\\xC3\\xAB\"\n");
 }
 
 // What a text editor makes of the file: a byte-order mark, UTF-8 text,
@@ -193,9 +193,9 @@ TEST(IniStore, ABatchIsOneWrite) {
   store.SetString("S", "a", "new");
   store.SetInt("S", "b", 7);
   EXPECT_EQ(store.GetString("S", "a", ""), "new");  // read back from memory
-  EXPECT_EQ(ReadAll(dir / "Data.txt"), "[S]\na=old\n") << "nothing written inside the batch";
+  EXPECT_EQ(ReadFile(dir / "Data.txt"), "[S]\na=old\n") << "nothing written inside the batch";
   EXPECT_TRUE(store.EndBatch());
-  EXPECT_EQ(ReadAll(dir / "Data.txt"), "[S]\na=new\nb=7\n");
+  EXPECT_EQ(ReadFile(dir / "Data.txt"), "[S]\na=new\nb=7\n");
 }
 
 TEST(IniStore, BadContentGivesDefaults) {

@@ -16,7 +16,7 @@ TEST_F(SdlEngine, NoDisplayMeansInitiateFailsAndSaysWhy) {
   EXPECT_EQ(MessageBoxA(nullptr, " * HGE Failed to Initiate *", "ERROR", MB_SYSTEMMODAL | MB_ICONERROR), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR:  * HGE Failed to Initiate *\n");
   hge->System_Shutdown();
-  const std::string log = ReadAll(dir / "bootlog.log");
+  const std::string log = ReadFile(dir / "bootlog.log");
   EXPECT_NE(log.find("System_Initiate failed: no display"), std::string::npos) << log;
   EXPECT_NE(log.find("Message box: ERROR:  * HGE Failed to Initiate *"), std::string::npos) << log;
 }

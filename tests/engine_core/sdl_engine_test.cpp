@@ -24,7 +24,7 @@ TEST_F(SdlEngine, OffscreenChosenOnPurposeRunsTheLoop) {
   hge->System_SetState(HGE_WINDOWED, false);
   hge->System_SetState(HGE_WINDOWED, true);
   hge->System_Shutdown();
-  const std::string log = ReadAll(dir / "bootlog.log");
+  const std::string log = ReadFile(dir / "bootlog.log");
   for (const char* want : {"Video driver: offscreen", "renderer: software", "Audio: none (sound switched off)",
                            "3 frames drawn"}) {
     EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;

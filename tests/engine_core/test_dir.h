@@ -1,5 +1,6 @@
 // Test helpers: a fresh temporary directory per test, removed afterwards,
-// an environment variable set for one scope, and a whole file read.
+// an environment variable set for one scope, and the shared whole-file
+// reader.
 #pragma once
 
 #include "support/read_file.h"
@@ -9,8 +10,7 @@
 #include <filesystem>
 #include <string>
 
-// The bytes of a file, or "" when it cannot be read.
-inline std::string ReadAll(const std::string& path) { return zorva_testing::ReadFile(path); }
+using zorva_testing::ReadFile;
 
 class TestDir : public zorva_testing::ScratchDir {
  public:
