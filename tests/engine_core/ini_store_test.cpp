@@ -1,5 +1,6 @@
 // The INI store: exact round trips for any text, tolerant reading of bad
-// files, and writes that never tear or lose the file.
+// files, and writes that never tear or lose the file. (A full disk, a
+// read-only mount and a killed writer: faults/ini_faults_linux_test.cpp.)
 #include "ini_store.h"
 
 #include <gtest/gtest.h>
