@@ -40,3 +40,9 @@ endif()
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 set(PKG_CONFIG_ARGN --static)
+
+# The same bytes from any checkout and any cache folder: source paths
+# (__FILE__, as in SDL's asserts) relative to the source tree being built,
+# the libraries' own sources included.
+string(APPEND CMAKE_C_FLAGS_INIT " -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.")
+string(APPEND CMAKE_CXX_FLAGS_INIT " -ffile-prefix-map=${CMAKE_SOURCE_DIR}=.")
