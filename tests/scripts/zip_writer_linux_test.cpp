@@ -1,4 +1,4 @@
-// The Windows zip's writer (packaging/windows/make-zip.py): two builds of
+// The Windows zip's writer (packaging/make-zip.py): two builds of
 // the same files give the same bytes, whatever order the files were made
 // in, their times, their permissions or the time zone; the entries carry
 // SOURCE_DATE_EPOCH.
@@ -34,7 +34,7 @@ std::string RunCommand(const std::string& command, int* status) {
 
 std::string Pack(const std::string& folder, const std::string& zip, const std::string& env) {
   int status = -1;
-  std::string out = RunCommand(env + " /usr/bin/python3 '" + Root() + "/packaging/windows/make-zip.py' '" + zip + "' '" +
+  std::string out = RunCommand(env + " /usr/bin/python3 '" + Root() + "/packaging/make-zip.py' '" + zip + "' '" +
                             folder + "' '" + Root() + "' 2>&1",
                         &status);
   EXPECT_EQ(status, 0) << out;
