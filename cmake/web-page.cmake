@@ -10,12 +10,9 @@
 #                            page tests of the drawn error box)
 #   build/web/zorva-web.zip  the site's files, packed reproducibly
 #
-# Info/ comes from a native build of the same tree (ZORVA_HOST_BUILD), as for
-# Windows: the generators are never built for the web.
-set(ZORVA_HOST_BUILD "" CACHE PATH "A native build of this tree: its Info/ goes into the data package")
-if(NOT EXISTS ${ZORVA_HOST_BUILD}/Info/resources.txt)
-  message(FATAL_ERROR "ZORVA_HOST_BUILD (${ZORVA_HOST_BUILD}) holds no native build with Info/ (build the release preset first)")
-endif()
+# Info/ comes from a native build of the same tree (ZORVA_HOST_BUILD, checked
+# by cmake/web.cmake), as for Windows: the generators are never built for
+# the web.
 set(ZORVA_WEB_OUT ${CMAKE_BINARY_DIR}/.. CACHE PATH "Where the site folders and the zip are written")
 get_filename_component(ZORVA_WEB_OUT ${ZORVA_WEB_OUT} ABSOLUTE)
 set(ZORVA_SITE ${ZORVA_WEB_OUT}/site)
