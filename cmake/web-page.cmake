@@ -69,16 +69,16 @@ target_compile_options(zorva_engine PUBLIC -ffile-prefix-map=${CMAKE_SOURCE_DIR}
 # - One thread, no exceptions (a page with threads needs cross-origin
 #   isolation, which ordinary hosts do not send).
 # - The program starts when the page says (the start gesture: sound), and
-#   the page hears when it ends (EXIT_RUNTIME calls Module.onExit).
+#   the page hears when it ends (an async ccall of main: INVOKE_RUN=0).
 # - The browser's OpenAL, the file system with IDBFS for the user's files,
 #   and what the data package's loader calls.
 set(ZORVA_WEB_LINK_OPTIONS
   -O2
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432
-  -sENVIRONMENT=web -sEXIT_RUNTIME -sINVOKE_RUN=0
+  -sENVIRONMENT=web -sINVOKE_RUN=0
   -sFORCE_FILESYSTEM
-  "-sEXPORTED_RUNTIME_METHODS=FS,callMain,addRunDependency,removeRunDependency,FS_createPath,FS_createDataFile"
+  "-sEXPORTED_RUNTIME_METHODS=FS,ccall,addRunDependency,removeRunDependency,FS_createPath,FS_createDataFile"
   -lopenal -lidbfs.js -lGL
   --pre-js ${CMAKE_SOURCE_DIR}/packaging/web/pre.js)
 set_property(TARGET zorva APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/web/pre.js)

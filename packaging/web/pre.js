@@ -112,7 +112,12 @@
     setState("running");
     show(null);
     canvas.focus({preventScroll: true});
-    Module.callMain([]);
+    // main() goes on across animation frames (ASYNCIFY): an async ccall
+    // settles when it has really returned.
+    Module.ccall("main", "number", ["number", "number"], [0, 0], {async: true}).then(ended, function(error) {
+      console.error("ZORVA: " + error);
+      failed();
+    });
   }
 
   Module.onRuntimeInitialized = function() {
@@ -125,7 +130,8 @@
 
   // The game returned (Escape): once the user's files are saved, the page
   // says so and offers to start again, which loads the page afresh.
-  Module.onExit = function() {
+  function ended() {
+    if (window.zorvaState === "failed") return;
     var saves = Module.zorvaUserFiles;
     Promise.resolve(saves && saves.idle).then(function() {
       audioContexts().forEach(function(context) { context.close(); });
@@ -134,12 +140,13 @@
       var restart = document.getElementById("restart");
       restart.focus({preventScroll: true});
     });
-  };
+  }
   document.getElementById("restart").addEventListener("click", function() { location.reload(); });
   document.getElementById("reload-after-failure").addEventListener("click", function() { location.reload(); });
 
-  Module.onAbort = function(what) {
+  function failed() {
     setState("failed");
     show("failed");
-  };
+  }
+  Module.onAbort = failed;
 })();
