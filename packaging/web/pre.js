@@ -120,12 +120,26 @@
     });
   }
 
+  // The start screen is drawn in the title menu's font, from the data
+  // package; without it (a package that lacks it) the page's own font.
+  function loadTitleFont() {
+    try {
+      var face = new FontFace("ZORVA title", FS.readFile("/zorva/Info/fonts/kosmos.otf"));
+      document.fonts.add(face);
+      return face.load().catch(function() {});
+    } catch (e) {
+      return Promise.resolve();
+    }
+  }
+
   Module.onRuntimeInitialized = function() {
-    Module.zorvaWaiting = true;
-    setState("waiting");
-    show("start");
-    window.addEventListener("keydown", start, true);
-    window.addEventListener("pointerdown", start, true);
+    loadTitleFont().then(function() {
+      Module.zorvaWaiting = true;
+      setState("waiting");
+      show("start");
+      window.addEventListener("keydown", start, true);
+      window.addEventListener("pointerdown", start, true);
+    });
   };
 
   // The game returned (Escape): once the user's files are saved, the page
