@@ -89,7 +89,7 @@ set_target_properties(zorva PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_D
 add_dependencies(zorva zorva_data)
 
 # The test site's program: the same objects, with the other package's loader.
-add_executable(zorva_nofont shell/main.cpp)
+add_executable(zorva_nofont EXCLUDE_FROM_ALL shell/main.cpp)
 target_link_libraries(zorva_nofont PRIVATE zorva_game zorva_warnings)
 target_link_options(zorva_nofont PRIVATE ${ZORVA_WEB_LINK_OPTIONS}
   "SHELL:--pre-js ${CMAKE_BINARY_DIR}/data-nofont/zorva.data.js")
