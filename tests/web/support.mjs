@@ -143,7 +143,7 @@ function pageHooks() {
 // log line and error seen. parentHtml puts the game in an iframe of a page
 // that the test writes ({GAME} in it is the game's URL).
 export class GamePage {
-  static async open(browser, { site = siteDir, name = 'page', parentHtml = null, viewport = { width: 800, height: 600 }, beforeLoad = null } = {}) {
+  static async open(browser, { site = siteDir, name = 'page', parentHtml = null, startPath = '', viewport = { width: 800, height: 600 }, beforeLoad = null } = {}) {
     const g = new GamePage();
     g.name = name;
     g.server = await serve(site, parentHtml ? { files: { '/portal/index.html': parentHtml.replace('{GAME}', '/games/zorva/') } } : {});
@@ -177,7 +177,7 @@ export class GamePage {
       const handle = await g.page.waitForSelector('iframe');
       g.frame = await handle.contentFrame();
     } else {
-      await g.page.goto(g.server.url);
+      await g.page.goto(g.server.url + startPath);
       g.frame = g.page.mainFrame();
     }
     return g;
