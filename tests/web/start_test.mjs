@@ -8,7 +8,8 @@ import { pathToFileURL } from 'node:url';
 import { join } from 'node:path';
 import { withBrowser } from './chromium.mjs';
 import { differingPixels, redLines, showsMenu } from './pixels.mjs';
-import { GamePage, linuxTitleMenu, siteDir, sleep, withGame } from './support.mjs';
+import { linuxTitleMenu } from './linux_game.mjs';
+import { siteDir, sleep, withGame } from './support.mjs';
 
 const visible = (frame, sel) =>
   frame.evaluate((sel) => {
@@ -19,6 +20,7 @@ const visible = (frame, sel) =>
   }, sel);
 
 test('start screen: nothing plays before the gesture; then the title menu looks as on Linux and its music plays', async () => {
+  const want = await linuxTitleMenu();
   // The browser's own autoplay policy: sound only after a gesture.
   await withBrowser(async (browser) => {
     await withGame(browser, { name: 'start' }, async (g) => {
@@ -52,10 +54,10 @@ test('start screen: nothing plays before the gesture; then the title menu looks 
       const menu = await g.waitShot('menu', showsMenu, 20);
       await sleep(1500); // the buttons settle
       const got = await g.shot('settled-menu');
-      const want = linuxTitleMenu();
       // The three lines stand where they stand on Linux, to the pixel, and
       // at most 0.5 % of the pixels differ by more than 24 in a channel:
       // the rule the Windows build is held to against the Linux build.
+      g.saveShot('linux-menu', want.png);
       const lines = redLines(got), linuxLines = redLines(want);
       assert.equal(lines.length, 3, `the menu shows ${lines.length} lines of red text; see ${g.saveShot('settled-menu')}`);
       assert.deepEqual(lines, linuxLines, `the lines stand elsewhere than on Linux; see ${g.saveShot('settled-menu')}`);

@@ -3,7 +3,7 @@
 // missing file, the sound tap on the page's own audio output, pictures of
 // the canvas, and keys.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { serve } from './chromium.mjs';
 import { decodePng } from './pixels.mjs';
@@ -369,5 +369,3 @@ export async function withGame(browser, options, body) {
     await g.close();
   }
 }
-
-export const linuxTitleMenu = () => decodePng(readFileSync(join(repoRoot, 'docs/images/title-menu.png')));
