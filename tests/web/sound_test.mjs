@@ -2,8 +2,9 @@
 // desktop's mixer test measures OpenAL Soft's captured wave, against the
 // desktop's bounds: pitch, volume, pan, a pan and volume that follow a
 // playing sound, a looped effect and a looped stereo stream without gaps,
-// and a stream's length. The probe page (tests/web/sound_probe.cpp) plays
-// the cases one after another with silence between them.
+// and a stream's length. The probe page (tests/web/sound_probe.cpp, in the
+// game's own page) plays the cases one after another with silence between
+// them, from the start click on.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
@@ -90,10 +91,12 @@ const maxStep = (v, s) => { let m = 0; for (let i = s.begin + 1; i < s.end; ++i)
 const audible = ['pitch 1', 'pitch 0.5', 'pitch 2', 'volume 100', 'volume 25', 'pan -100', 'pan 100', 'pan -25', 'pan 25',
   'pan follows', 'looped effect', 'looped stream', 'stream'];
 
-test('the engine\'s sound in the page: pitch, volume, pan, loops and a stream as on the desktop', { skip: !probeDir || !existsSync(join(probeDir, 'sound_probe.html')) ? `no sound probe page in ${probeDir}` : false }, async () => {
+test('the engine\'s sound in the page: pitch, volume, pan, loops and a stream as on the desktop', async () => {
+  assert.ok(probeDir && existsSync(join(probeDir, 'zorva.js')), `no sound probe page in ${probeDir} (the web build's zorva_sound_probe)`);
   await withBrowser(async (browser) => {
-    const g = await GamePage.open(browser, { site: probeDir, name: 'sound', startPath: 'sound_probe.html' });
+    const g = await GamePage.open(browser, { site: probeDir, name: 'sound' });
     try {
+      await g.start();
       await g.waitLog('probe done', { seconds: 90 });
       g.assertClean();
       const rec = await recording(g);
@@ -177,5 +180,5 @@ test('the engine\'s sound in the page: pitch, volume, pan, loops and a stream as
     } finally {
       await g.close();
     }
-  }, { autoplay: true });
+  });
 });
