@@ -4,9 +4,10 @@
 // load time, because OpenAL only pans mono sources) and shared by every load
 // of the same path. Streams are decoded while they play: a feeder thread
 // keeps a few short buffers queued on each playing stream, independent of
-// the frame rate, so a slow frame never starves the music. Stereo music is
-// played unpanned, straight to the output channels where the device offers
-// AL_SOFT_direct_channels.
+// the frame rate, so a slow frame never starves the music (in a page, which
+// has one thread, the frame loop feeds them: stream_feeder.h). Stereo music
+// is played unpanned, straight to the output channels where the device
+// offers AL_SOFT_direct_channels.
 //
 // Voices are a fixed pool of sources. Every start gets a fresh channel
 // number; a channel whose sound has ended or was stopped stays a harmless
@@ -15,24 +16,26 @@
 //
 // All state is shared between the engine thread and the feeder under one
 // mutex; decoding happens outside it.
+//
+// Beyond plain OpenAL the driver asks for two extensions and does without
+// them where they are missing (as in the browser's OpenAL): direct channels
+// and the disconnect event. Their constants are spelt out here, since not
+// every OpenAL ships AL/alext.h.
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "audio_backend.h"
 #include "mixer_rules.h"
+#include "pan_law.h"
 #include "sound_file.h"
+#include "stream_feeder.h"
 
 #ifndef ALC_CONNECTED
 #define ALC_CONNECTED 0x313
@@ -48,7 +51,6 @@ constexpr int kMaxVoices = 64;
 constexpr int kStreamBuffers = 4;
 // Each stream buffer holds about 80 ms, so ~320 ms are queued ahead.
 constexpr int kStreamPiecesPerSecond = 12;
-constexpr auto kFeedPeriod = std::chrono::milliseconds(10);
 
 ALenum Format(int channels) { return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16; }
 
@@ -73,6 +75,7 @@ struct Voice {
   bool userPaused = false;
   bool suspended = false;
   bool monoPannable = true;
+  int volume = 100, pan = 0;  // as last set: the pan law's gain goes with the volume
   ALuint effectBuffer = 0;  // effects
   HSTREAM stream = 0;       // streams
   std::shared_ptr<Feed> feed;
@@ -111,7 +114,13 @@ class OpenALBackend final : public AudioBackend {
       return false;
     }
     // Sources sit on a unit circle for panning only; distance does nothing.
+    // The listener faces -z with +y up, said outright: OpenAL's default,
+    // but the browser's OpenAL starts with no orientation, and every
+    // source then sounds from the centre.
     alDistanceModel(AL_NONE);
+    const ALfloat orientation[] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};
+    alListenerfv(AL_ORIENTATION, orientation);
+    alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
     voices_.clear();
     for (int i = 0; i < kMaxVoices; ++i) {
       ALuint source = 0;
@@ -137,7 +146,7 @@ class OpenALBackend final : public AudioBackend {
     lost_ = false;
     lossLogged_ = false;
     quit_ = false;
-    feeder_ = std::thread([this] { FeedLoop(); });
+    feeder_ = StartStreamFeeder([this] { FeedAll(); });
     return true;
   }
 
@@ -147,8 +156,7 @@ class OpenALBackend final : public AudioBackend {
       if (!open_) return;
       quit_ = true;
     }
-    wake_.notify_all();
-    if (feeder_.joinable()) feeder_.join();
+    feeder_.reset();
     std::lock_guard lock(mu_);
     for (Voice& v : voices_) {
       if (v.channel != 0) ReleaseVoice(v);
@@ -240,10 +248,10 @@ class OpenALBackend final : public AudioBackend {
     const ALuint s = v->source;
     alSourcei(s, AL_BUFFER, static_cast<ALint>(it->second.buffer));
     alSourcei(s, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    SetupSource(s, volume, pan, pitch, false);
     v->effectBuffer = it->second.buffer;
     v->loop = loop;
     v->monoPannable = true;
+    SetupSource(*v, volume, pan, pitch, false);
     alSourcePlay(s);
     return Assign(*v);
   }
@@ -270,11 +278,11 @@ class OpenALBackend final : public AudioBackend {
     const ALuint s = v->source;
     alSourcei(s, AL_BUFFER, 0);
     alSourcei(s, AL_LOOPING, AL_FALSE);  // looping is done by the feeder
-    SetupSource(s, volume, 0, 1.0f, stereo && directChannels_);
     v->effectBuffer = 0;
     v->stream = stream;
     v->loop = loop;
     v->monoPannable = !stereo;
+    SetupSource(*v, volume, 0, 1.0f, stereo && directChannels_);
     v->feed = std::move(feed);
     // The feeder fills the queue and starts the source at once.
     const HCHANNEL channel = Assign(*v);
@@ -286,13 +294,16 @@ class OpenALBackend final : public AudioBackend {
     std::lock_guard lock(mu_);
     Voice* v = Live(channel);
     if (v == nullptr || !v->monoPannable) return;
-    const PanPosition p = PanToPosition(pan);
-    alSource3f(v->source, AL_POSITION, p.x, 0.0f, p.z);
+    v->pan = pan;
+    Place(*v);
   }
 
   void SetVolume(HCHANNEL channel, int volume) override {
     std::lock_guard lock(mu_);
-    if (Voice* v = Live(channel)) alSourcef(v->source, AL_GAIN, VolumeToGain(volume));
+    Voice* v = Live(channel);
+    if (v == nullptr) return;
+    v->volume = volume;
+    Place(*v);
   }
 
   void SetPitch(HCHANNEL channel, float pitch) override {
@@ -350,8 +361,11 @@ class OpenALBackend final : public AudioBackend {
   }
 
   void Update(float) override {
-    std::lock_guard lock(mu_);
-    Dead();  // reports a lost device on the engine's thread
+    {
+      std::lock_guard lock(mu_);
+      if (Dead()) return;  // reports a lost device on the engine's thread
+    }
+    feeder_->Frame();
   }
 
  private:
@@ -379,15 +393,24 @@ class OpenALBackend final : public AudioBackend {
     device_ = nullptr;
   }
 
-  void SetupSource(ALuint s, int volume, int pan, float pitch, bool direct) {
-    const PanPosition p = PanToPosition(pan);
+  void SetupSource(Voice& v, int volume, int pan, float pitch, bool direct) {
+    const ALuint s = v.source;
     alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
     alSourcef(s, AL_ROLLOFF_FACTOR, 0.0f);
-    alSource3f(s, AL_POSITION, p.x, 0.0f, p.z);
     alSource3f(s, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
-    alSourcef(s, AL_GAIN, VolumeToGain(volume));
     alSourcef(s, AL_PITCH, ClampPitch(pitch));
     if (directChannels_) alSourcei(s, AL_DIRECT_CHANNELS_SOFT, direct ? AL_TRUE : AL_FALSE);
+    v.volume = volume;
+    v.pan = pan;
+    Place(v);
+  }
+
+  // The voice's place and gain for its pan and volume. Only a mono sound
+  // is panned; a stereo one plays as it is, at its volume's gain.
+  void Place(const Voice& v) {
+    const PanPlacement p = v.monoPannable ? PlacePan(v.pan) : PanPlacement{0.0f, -1.0f, 1.0f};
+    alSource3f(v.source, AL_POSITION, p.x, 0.0f, p.z);
+    alSourcef(v.source, AL_GAIN, VolumeToGain(v.volume) * p.gain);
   }
 
   HCHANNEL Assign(Voice& v) {
@@ -465,11 +488,9 @@ class OpenALBackend final : public AudioBackend {
     if (v.feed) WakeFeeder();
   }
 
-  // Called under the mutex; the flag keeps a wake-up sent before the feeder
-  // waits from being lost.
+  // Called under the mutex.
   void WakeFeeder() {
-    feedNow_ = true;
-    wake_.notify_all();
+    if (feeder_) feeder_->Wake();
   }
 
   // Unqueues what the source has finished with (under the mutex). A stopped
@@ -527,34 +548,29 @@ class OpenALBackend final : public AudioBackend {
     return nullptr;
   }
 
-  void FeedLoop() {
-    std::unique_lock lock(mu_);
+  // One round of the feeder: notes a lost device, then tops up every
+  // stream that still has audio to queue.
+  void FeedAll() {
     std::vector<std::pair<std::shared_ptr<Feed>, ALuint>> feeds;
-    while (!quit_) {
-      wake_.wait_for(lock, kFeedPeriod, [this] { return quit_ || feedNow_; });
-      feedNow_ = false;
-      if (quit_) break;
+    {
+      std::lock_guard lock(mu_);
+      if (quit_ || !open_) return;
       if (canDetectLoss_ && !lost_) {
         ALCint connected = ALC_TRUE;
         alcGetIntegerv(device_, ALC_CONNECTED, 1, &connected);
         if (connected == ALC_FALSE) lost_ = true;
       }
-      feeds.clear();
       for (const Voice& v : voices_)
         if (v.channel != 0 && v.feed && !v.feed->endQueued) feeds.emplace_back(v.feed, v.source);
-      lock.unlock();
-      for (const auto& [feed, source] : feeds) Pump(feed, source);
-      feeds.clear();  // the last owner of a stopped stream closes its file here
-      lock.lock();
     }
+    for (const auto& [feed, source] : feeds) Pump(feed, source);
+    // The last owner of a stopped stream closes its file here.
   }
 
   LogFn log_;
   std::mutex mu_;
-  std::condition_variable wake_;
-  std::thread feeder_;
+  std::unique_ptr<StreamFeeder> feeder_;
   bool quit_ = false;
-  bool feedNow_ = false;
 
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;
