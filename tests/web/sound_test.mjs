@@ -107,12 +107,11 @@ test('the engine\'s sound in the page: pitch, volume, pan, loops and a stream as
         `${found.length} stretches of sound, not ${audible.length}: ${found.map((s) => ((s.end - s.begin) / rec.rate).toFixed(3)).join(', ')} s`);
       const at = Object.fromEntries(audible.map((name, i) => [name, found[i]]));
       const seconds = (s) => (s.end - s.begin) / rec.rate;
-      const report = [];
 
       // Pitch scales the frequency and the length together.
       for (const [name, pitch] of [['pitch 1', 1], ['pitch 0.5', 0.5], ['pitch 2', 2]]) {
         const s = at[name], f = frequency(rec.l, inner(s, ms(10)), rec.rate);
-        report.push(`${name}: ${f.toFixed(2)} Hz for ${seconds(s).toFixed(3)} s`);
+        console.log(`${name}: ${f.toFixed(2)} Hz for ${seconds(s).toFixed(3)} s`);
         assert.ok(Math.abs(f - 440 * pitch) <= 440 * pitch * 0.01, `${name}: ${f} Hz`);
         assert.ok(Math.abs(seconds(s) - 0.3 / pitch) <= 0.01, `${name}: heard for ${seconds(s)} s`);
       }
@@ -125,7 +124,7 @@ test('the engine\'s sound in the page: pitch, volume, pan, loops and a stream as
       // "volume 25" spans the whole silent case).
       const level = (name) => { const s = inner(at[name], ms(20)); return rms(rec.l, s) + rms(rec.r, s); };
       const quarter = level('volume 25') / level('volume 100');
-      report.push(`volume 25: ${quarter.toFixed(4)} of volume 100`);
+      console.log(`volume 25: ${quarter.toFixed(4)} of volume 100`);
       assert.ok(Math.abs(quarter - 0.25) <= 0.25 * 0.05, `volume 25 gives ${quarter} of volume 100`);
       const silentGap = (at['pan -100'].begin - at['volume 25'].end) / rec.rate;
       assert.ok(silentGap > 1.0, `volume 0 was heard (the gap after volume 25 is ${silentGap} s)`);
@@ -133,7 +132,7 @@ test('the engine\'s sound in the page: pitch, volume, pan, loops and a stream as
       // Pan, by the desktop's bounds on the right/left ratio.
       for (const [name, lo, hi] of [['pan 100', 8, 1e9], ['pan -100', 0, 1 / 8], ['pan 25', 1.5, 8], ['pan -25', 1 / 8, 1 / 1.5]]) {
         const s = inner(at[name], ms(20)), ratio = rms(rec.r, s) / Math.max(rms(rec.l, s), 1e-9);
-        report.push(`${name}: right/left ${ratio.toPrecision(3)}`);
+        console.log(`${name}: right/left ${ratio.toPrecision(3)}`);
         assert.ok(ratio >= lo && ratio <= hi, `${name}: right/left ${ratio}, not in [${lo}, ${hi}]`);
       }
 
@@ -144,7 +143,7 @@ test('the engine\'s sound in the page: pitch, volume, pan, loops and a stream as
         assert.ok(rms(rec.l, before) > 8 * rms(rec.r, before), 'the sound did not start on the left');
         assert.ok(rms(rec.r, after) > 8 * rms(rec.l, after), 'the sound did not move to the right');
         const half = rms(rec.r, after) / rms(rec.l, before);
-        report.push(`pan follows: ${half.toFixed(3)} of the level after the volume went to 50`);
+        console.log(`pan follows: ${half.toFixed(3)} of the level after the volume went to 50`);
         assert.ok(Math.abs(half - 0.5) <= 0.5 * 0.05, `volume 50 on a playing sound gives ${half}`);
       }
 
@@ -152,7 +151,7 @@ test('the engine\'s sound in the page: pitch, volume, pan, loops and a stream as
       for (const name of ['looped effect', 'looped stream']) {
         const s = inner(at[name], ms(10));
         const quiet = quietWindows(rec, s, ms(5), 0.1), step = Math.max(maxStep(rec.l, s), maxStep(rec.r, s));
-        report.push(`${name}: ${seconds(at[name]).toFixed(3)} s, ${quiet} quiet 5 ms windows, largest step ${step.toFixed(3)}`);
+        console.log(`${name}: ${seconds(at[name]).toFixed(3)} s, ${quiet} quiet 5 ms windows, largest step ${step.toFixed(3)}`);
         assert.ok(seconds(at[name]) > 0.95, `${name}: heard only ${seconds(at[name])} s of 1 s`);
         assert.equal(quiet, 0, `${name}: gaps`);
         assert.ok(step < 0.1, `${name}: a click (step ${step})`);
@@ -160,7 +159,7 @@ test('the engine\'s sound in the page: pitch, volume, pan, loops and a stream as
       {
         const s = inner(at['looped stream'], ms(10));
         const l = frequency(rec.l, s, rec.rate), r = frequency(rec.r, s, rec.rate);
-        report.push(`looped stream: ${l.toFixed(1)} Hz left, ${r.toFixed(1)} Hz right`);
+        console.log(`looped stream: ${l.toFixed(1)} Hz left, ${r.toFixed(1)} Hz right`);
         assert.ok(Math.abs(l - 440) <= 4.4 && Math.abs(r - 660) <= 6.6, `the stereo stream gives ${l} / ${r} Hz`);
       }
 
@@ -168,7 +167,7 @@ test('the engine\'s sound in the page: pitch, volume, pan, loops and a stream as
       // in every 100 ms is where it should be.
       {
         const s = at.stream;
-        report.push(`stream: ${seconds(s).toFixed(4)} s`);
+        console.log(`stream: ${seconds(s).toFixed(4)} s`);
         assert.ok(Math.abs(seconds(s) - 2.0) <= 0.01, `the 2 s stream lasts ${seconds(s)} s`);
         for (let t = 0.05; t + 0.1 < 1.95; t += 0.1) {
           const w = { begin: s.begin + ms(t * 1000), end: s.begin + ms((t + 0.1) * 1000) };
@@ -176,7 +175,6 @@ test('the engine\'s sound in the page: pitch, volume, pan, loops and a stream as
           assert.ok(Math.abs(f - want) <= want * 0.02, `the stream at ${t.toFixed(2)} s: ${f.toFixed(1)} Hz, not ${want.toFixed(1)}`);
         }
       }
-      console.log(report.join('\n'));
     } finally {
       await g.close();
     }

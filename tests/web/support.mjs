@@ -100,23 +100,40 @@ function pageHooks() {
       for (const t of this.taps) t.chunks.length = 0;
     },
   };
+  // The recorder runs on the audio thread (an AudioWorklet), so a busy
+  // page cannot make it miss a block; it sends 4096 frames at a time with
+  // the context's frame number of the first.
+  const recorderCode = `class ZorvaRecorder extends AudioWorkletProcessor {
+    constructor() { super(); this.fresh(); }
+    fresh() { this.l = new Float32Array(4096); this.r = new Float32Array(4096); this.n = 0; }
+    process(inputs) {
+      const input = inputs[0] || [], l = input[0], r = input[1] || input[0];
+      if (this.n === 0) this.t = currentFrame;
+      if (l) { this.l.set(l, this.n); this.r.set(r, this.n); }
+      this.n += 128;
+      if (this.n === 4096) {
+        this.port.postMessage({ t: this.t, l: this.l, r: this.r }, [this.l.buffer, this.r.buffer]);
+        this.fresh();
+      }
+      return true;
+    }
+  }
+  registerProcessor('zorva-recorder', ZorvaRecorder);`;
+  const recorderUrl = URL.createObjectURL(new Blob([recorderCode], { type: 'text/javascript' }));
   function tap(ctx) {
     const gain = ctx.createGain();
     realConnect.call(gain, ctx.destination);
-    const rec = ctx.createScriptProcessor(4096, 2, 2);
     const entry = { ctx, rate: ctx.sampleRate, chunks: [], gain };
-    rec.onaudioprocess = (e) => {
-      const b = e.inputBuffer;
-      entry.chunks.push({
-        t: e.playbackTime,
-        l: new Float32Array(b.getChannelData(0)),
-        r: new Float32Array(b.numberOfChannels > 1 ? b.getChannelData(1) : b.getChannelData(0)),
-      });
-      // Ten minutes at most.
-      if (entry.chunks.length > (600 * entry.rate) / 4096) entry.chunks.shift();
-    };
-    realConnect.call(gain, rec);
-    realConnect.call(rec, ctx.destination); // its output stays silent
+    ctx.audioWorklet.addModule(recorderUrl).then(() => {
+      const rec = new AudioWorkletNode(ctx, 'zorva-recorder', { channelCount: 2, channelCountMode: 'explicit', outputChannelCount: [2] });
+      rec.port.onmessage = (e) => {
+        entry.chunks.push({ t: e.data.t / entry.rate, l: e.data.l, r: e.data.r });
+        // Ten minutes at most.
+        if (entry.chunks.length > (600 * entry.rate) / 4096) entry.chunks.shift();
+      };
+      realConnect.call(gain, rec);
+      realConnect.call(rec, ctx.destination); // its output stays silent
+    }, (e) => console.error('the sound tap could not start: ' + e));
     taps.set(ctx, entry);
     audio.taps.push(entry);
     audio.contexts.push(ctx);
