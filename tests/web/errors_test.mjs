@@ -56,6 +56,7 @@ test('the title font missing: the ERROR box is drawn in the canvas, Enter closes
     await withGame(browser, { name: 'nofont', site: nofontSiteDir }, async (g) => {
       await g.start();
       const shot = await g.waitShot('drawn-box', (i) => drawnBox(i).shown, 20);
+      g.saveShot('drawn-box');
       const box = drawnBox(shot);
       const caption = ink(shot, box.bar);
       assert.ok(caption.n > 40, 'no caption in the bar');

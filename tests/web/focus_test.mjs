@@ -29,6 +29,7 @@ async function record(g) {
   };
 }
 
+const rec0 = (frames) => frames[frames.length - 1].png;
 const puckIn = (f, bg) => {
   const img = decodePng(f.png);
   return img.width === 800 && img.height === 600 ? { puck: findPuck(img, bg), goals: goalMarks(img, true) + goalMarks(img, false), img } : null;
@@ -59,8 +60,8 @@ async function hideAndShow(g, browser, bg) {
   await rec.stop();
   const afterStates = await g.audio(() => window.__zorvaAudio.states().map((s) => s.state));
 
-  const pre = rec.frames.filter((f) => f.t < hiddenAt).slice(-8).map((f) => ({ t: f.t, ...puckIn(f, bg) })).filter((f) => f.puck);
-  const post = rec.frames.filter((f) => f.t > shownAt && f.t < shownAt + 0.5).map((f) => ({ t: f.t, ...puckIn(f, bg) }));
+  const pre = rec.frames.filter((f) => f.t < hiddenAt).slice(-8).map((f) => ({ t: f.t, png: f.png, ...puckIn(f, bg) })).filter((f) => f.puck);
+  const post = rec.frames.filter((f) => f.t > shownAt && f.t < shownAt + 0.5).map((f) => ({ t: f.t, png: f.png, ...puckIn(f, bg) }));
   assert.ok(pre.length >= 3, `only ${pre.length} frames with the puck before the page was hidden`);
   assert.ok(post.length >= 3, `only ${post.length} frames in the half second after the page was shown`);
   if (post.some((f) => f.goals !== pre[pre.length - 1].goals)) return null;
@@ -96,6 +97,8 @@ test('a hidden page stops time in a rally; shown again, it resumes without a jum
       }
       assert.ok(speed > 20, `the puck was not moving before (${speed.toFixed(0)} px/s)`);
       const last = pre[pre.length - 1];
+      g.saveShot('before-hidden', rec0(pre));
+      g.saveShot('shown-again', post[0].png);
       for (const f of post) {
         if (!f.img) continue;
         assert.ok(f.puck, `no puck ${(f.t - shownAt).toFixed(2)} s after the page was shown`);
