@@ -26,6 +26,8 @@ test('keys in an iframe of a taller page: a match\'s keys scroll nothing and nav
   await withBrowser(async (browser) => {
     await withGame(browser, { name: 'iframe-keys', parentHtml: portal, viewport: { width: 1024, height: 768 } }, async (g) => {
       await g.start();
+      const focus = await g.frame.evaluate(() => ({ has: document.hasFocus(), id: document.activeElement && document.activeElement.id }));
+      assert.deepEqual(focus, { has: true, id: 'canvas' }, 'the start click did not give the canvas the keyboard');
       await startMatch(g);
       const where = () => Promise.all([
         g.page.evaluate(() => ({ x: scrollX, y: scrollY, url: location.href, history: history.length })),
