@@ -516,6 +516,7 @@ class OpenALBackend final : public AudioBackend {
         if (feed->decoderDone || feed->idle.empty()) return;
         buffer = feed->idle.back();
         feed->idle.pop_back();
+        if (QueueLeadIn(*feed, source, buffer)) continue;
       }
       const int frames = feed->decoder.Read(feed->piece.data(), feed->pieceFrames, feed->loop);
       if (frames < feed->pieceFrames) feed->decoderDone = true;
@@ -540,6 +541,25 @@ class OpenALBackend final : public AudioBackend {
       if (v != nullptr && !v->userPaused && !v->suspended && state != AL_PLAYING && frames > 0)
         alSourcePlay(source);
     }
+  }
+
+  // Queues the platform's lead-in of silence in buffer when the stream is
+  // about to start from an empty queue (under the mutex). Says whether it
+  // used the buffer.
+  static bool QueueLeadIn(Feed& feed, ALuint source, ALuint buffer) {
+    const int frames = static_cast<int>(StreamLeadInSeconds() * feed.decoder.rate());
+    if (frames <= 0) return false;
+    ALint state = AL_STOPPED, queued = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+    if (state == AL_PLAYING || state == AL_PAUSED || queued > 0) return false;
+    const std::size_t samples = static_cast<std::size_t>(std::min(frames, feed.pieceFrames)) *
+                                static_cast<std::size_t>(feed.decoder.outChannels());
+    std::fill_n(feed.piece.begin(), samples, std::int16_t{0});
+    alBufferData(buffer, Format(feed.decoder.outChannels()), feed.piece.data(),
+                 static_cast<ALsizei>(samples * sizeof(std::int16_t)), feed.decoder.rate());
+    alSourceQueueBuffers(source, 1, &buffer);
+    return true;
   }
 
   const Voice* VoiceOf(const Feed& feed) const {

@@ -25,4 +25,12 @@ class StreamFeeder {
 
 std::unique_ptr<StreamFeeder> StartStreamFeeder(StreamFeeder::FeedFn feed);
 
+// Seconds of silence queued ahead of a stream that starts from an empty
+// queue: 0 on the desktop. The browser's OpenAL starts a queue's first
+// buffer at the audio clock's present time, which the audio thread has
+// already passed, so that buffer begins up to a render quantum late while
+// the next one is timed from its nominal start: the two overlap by a
+// quantum, a click. A lead-in of silence takes that lateness instead.
+double StreamLeadInSeconds();
+
 }  // namespace zorva::audio

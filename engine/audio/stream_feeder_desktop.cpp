@@ -59,6 +59,8 @@ class ThreadFeeder final : public StreamFeeder {
 
 }  // namespace
 
+double StreamLeadInSeconds() { return 0.0; }
+
 std::unique_ptr<StreamFeeder> StartStreamFeeder(StreamFeeder::FeedFn feed) {
   return std::make_unique<ThreadFeeder>(std::move(feed));
 }

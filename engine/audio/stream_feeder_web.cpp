@@ -19,6 +19,10 @@ class FrameFeeder final : public StreamFeeder {
 
 }  // namespace
 
+// Well over the lateness seen (one 128-frame quantum, 3 ms), and too short
+// to hear before the music.
+double StreamLeadInSeconds() { return 0.05; }
+
 std::unique_ptr<StreamFeeder> StartStreamFeeder(StreamFeeder::FeedFn feed) {
   return std::make_unique<FrameFeeder>(std::move(feed));
 }

@@ -148,11 +148,13 @@ test('the engine\'s sound in the page: pitch, volume, pan, loops and a stream as
       }
 
       // Loops: no gap, no click where they join, as long as they were let run.
-      for (const name of ['looped effect', 'looped stream']) {
+      // Each is stopped 1 s after it started; a stream is heard 50 ms
+      // later than an effect, after the page's lead-in of silence.
+      for (const [name, least] of [['looped effect', 0.95], ['looped stream', 0.9]]) {
         const s = inner(at[name], ms(10));
         const quiet = quietWindows(rec, s, ms(5), 0.1), step = Math.max(maxStep(rec.l, s), maxStep(rec.r, s));
         console.log(`${name}: ${seconds(at[name]).toFixed(3)} s, ${quiet} quiet 5 ms windows, largest step ${step.toFixed(3)}`);
-        assert.ok(seconds(at[name]) > 0.95, `${name}: heard only ${seconds(at[name])} s of 1 s`);
+        assert.ok(seconds(at[name]) > least, `${name}: heard only ${seconds(at[name])} s of 1 s`);
         assert.equal(quiet, 0, `${name}: gaps`);
         assert.ok(step < 0.1, `${name}: a click (step ${step})`);
       }
