@@ -31,12 +31,12 @@ export function uptime() {
   }
 }
 
-// The canvas's picture, at the game's 800 x 600 (the page's viewport is set
-// so that the canvas shows 1:1).
+// The canvas's picture, scaled to the game's 800 x 600 (the benchmarks set
+// an 800 x 600 viewport, where the page shows it 1:1).
 export async function canvasPicture(page) {
   const box = await page.$eval('#canvas', (c) => {
     const r = c.getBoundingClientRect();
-    return { x: r.left, y: r.top, width: r.width, height: r.height };
+    return { x: r.left, y: r.top, width: r.width, height: r.height, scale: 800 / r.width };
   });
   const png = await page.screenshot({ type: 'png', clip: box, captureBeyondViewport: false });
   return decodePng(Buffer.from(png));
