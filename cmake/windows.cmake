@@ -91,7 +91,7 @@ add_custom_target(zorva_zip ALL
   COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_STAGE}/ZORVA/Info/Data.txt ${ZORVA_STAGE}/ZORVA/Info/Data.txt.lock
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${ZORVA_STAGE}/ZORVA/LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt ${ZORVA_STAGE}/ZORVA/README.txt
-  COMMAND ${ZORVA_PYTHON3} ${CMAKE_SOURCE_DIR}/packaging/windows/make-zip.py ${ZORVA_ZIP} ${ZORVA_STAGE}/ZORVA ${CMAKE_SOURCE_DIR}
+  COMMAND ${ZORVA_PYTHON3} ${CMAKE_SOURCE_DIR}/packaging/make-zip.py ${ZORVA_ZIP} ${ZORVA_STAGE}/ZORVA ${CMAKE_SOURCE_DIR}
   BYPRODUCTS ${ZORVA_ZIP}
   COMMENT "Packing ${ZORVA_ZIP}")
 add_dependencies(zorva_zip zorva zorva_assets)

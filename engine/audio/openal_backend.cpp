@@ -4,9 +4,10 @@
 // load time, because OpenAL only pans mono sources) and shared by every load
 // of the same path. Streams are decoded while they play: a feeder thread
 // keeps a few short buffers queued on each playing stream, independent of
-// the frame rate, so a slow frame never starves the music. Stereo music is
-// played unpanned, straight to the output channels where the device offers
-// AL_SOFT_direct_channels.
+// the frame rate, so a slow frame never starves the music (in a page, which
+// has one thread, the frame loop feeds them: stream_feeder.h). Stereo music
+// is played unpanned, straight to the output channels where the device
+// offers AL_SOFT_direct_channels.
 //
 // Voices are a fixed pool of sources. Every start gets a fresh channel
 // number; a channel whose sound has ended or was stopped stays a harmless
@@ -15,24 +16,25 @@
 //
 // All state is shared between the engine thread and the feeder under one
 // mutex; decoding happens outside it.
+//
+// Beyond plain OpenAL the driver asks for two extensions and does without
+// them where they are missing (as in the browser's OpenAL): direct channels
+// and the disconnect event. Their constants are spelt out here, since not
+// every OpenAL ships AL/alext.h.
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "audio_backend.h"
 #include "mixer_rules.h"
 #include "sound_file.h"
+#include "stream_feeder.h"
 
 #ifndef ALC_CONNECTED
 #define ALC_CONNECTED 0x313
@@ -48,7 +50,6 @@ constexpr int kMaxVoices = 64;
 constexpr int kStreamBuffers = 4;
 // Each stream buffer holds about 80 ms, so ~320 ms are queued ahead.
 constexpr int kStreamPiecesPerSecond = 12;
-constexpr auto kFeedPeriod = std::chrono::milliseconds(10);
 
 ALenum Format(int channels) { return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16; }
 
@@ -111,7 +112,13 @@ class OpenALBackend final : public AudioBackend {
       return false;
     }
     // Sources sit on a unit circle for panning only; distance does nothing.
+    // The listener faces -z with +y up, said outright: OpenAL's default,
+    // but the browser's OpenAL starts with no orientation, and every
+    // source then sounds from the centre.
     alDistanceModel(AL_NONE);
+    const ALfloat orientation[] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};
+    alListenerfv(AL_ORIENTATION, orientation);
+    alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
     voices_.clear();
     for (int i = 0; i < kMaxVoices; ++i) {
       ALuint source = 0;
@@ -137,7 +144,7 @@ class OpenALBackend final : public AudioBackend {
     lost_ = false;
     lossLogged_ = false;
     quit_ = false;
-    feeder_ = std::thread([this] { FeedLoop(); });
+    feeder_ = StartStreamFeeder([this] { FeedAll(); });
     return true;
   }
 
@@ -147,8 +154,7 @@ class OpenALBackend final : public AudioBackend {
       if (!open_) return;
       quit_ = true;
     }
-    wake_.notify_all();
-    if (feeder_.joinable()) feeder_.join();
+    feeder_.reset();
     std::lock_guard lock(mu_);
     for (Voice& v : voices_) {
       if (v.channel != 0) ReleaseVoice(v);
@@ -350,8 +356,11 @@ class OpenALBackend final : public AudioBackend {
   }
 
   void Update(float) override {
-    std::lock_guard lock(mu_);
-    Dead();  // reports a lost device on the engine's thread
+    {
+      std::lock_guard lock(mu_);
+      if (Dead()) return;  // reports a lost device on the engine's thread
+    }
+    feeder_->Frame();
   }
 
  private:
@@ -465,11 +474,9 @@ class OpenALBackend final : public AudioBackend {
     if (v.feed) WakeFeeder();
   }
 
-  // Called under the mutex; the flag keeps a wake-up sent before the feeder
-  // waits from being lost.
+  // Called under the mutex.
   void WakeFeeder() {
-    feedNow_ = true;
-    wake_.notify_all();
+    if (feeder_) feeder_->Wake();
   }
 
   // Unqueues what the source has finished with (under the mutex). A stopped
@@ -527,34 +534,29 @@ class OpenALBackend final : public AudioBackend {
     return nullptr;
   }
 
-  void FeedLoop() {
-    std::unique_lock lock(mu_);
+  // One round of the feeder: notes a lost device, then tops up every
+  // stream that still has audio to queue.
+  void FeedAll() {
     std::vector<std::pair<std::shared_ptr<Feed>, ALuint>> feeds;
-    while (!quit_) {
-      wake_.wait_for(lock, kFeedPeriod, [this] { return quit_ || feedNow_; });
-      feedNow_ = false;
-      if (quit_) break;
+    {
+      std::lock_guard lock(mu_);
+      if (quit_ || !open_) return;
       if (canDetectLoss_ && !lost_) {
         ALCint connected = ALC_TRUE;
         alcGetIntegerv(device_, ALC_CONNECTED, 1, &connected);
         if (connected == ALC_FALSE) lost_ = true;
       }
-      feeds.clear();
       for (const Voice& v : voices_)
         if (v.channel != 0 && v.feed && !v.feed->endQueued) feeds.emplace_back(v.feed, v.source);
-      lock.unlock();
-      for (const auto& [feed, source] : feeds) Pump(feed, source);
-      feeds.clear();  // the last owner of a stopped stream closes its file here
-      lock.lock();
     }
+    for (const auto& [feed, source] : feeds) Pump(feed, source);
+    // The last owner of a stopped stream closes its file here.
   }
 
   LogFn log_;
   std::mutex mu_;
-  std::condition_variable wake_;
-  std::thread feeder_;
+  std::unique_ptr<StreamFeeder> feeder_;
   bool quit_ = false;
-  bool feedNow_ = false;
 
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;

@@ -447,8 +447,12 @@ void IniStore::Fail(const std::string& cause) {
 bool IniStore::WriteFile(const std::string& text) {
   paths::MakeDirs(paths::DirName(path_));
   std::string failure = platform::ReplaceFileContents(path_, text);
-  if (!failure.empty()) Fail(failure);
-  return failure.empty();
+  if (!failure.empty()) {
+    Fail(failure);
+    return false;
+  }
+  platform::SaveUserFiles();
+  return true;
 }
 
 }  // namespace zorva

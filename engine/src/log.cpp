@@ -1,5 +1,7 @@
 #include "log.h"
 
+#include "platform.h"
+
 namespace zorva {
 
 namespace {
@@ -25,8 +27,10 @@ bool Log::Open(const std::string& path) {
 }
 
 void Log::Close() {
-  if (file_) std::fclose(file_);
+  if (!file_) return;
+  std::fclose(file_);
   file_ = nullptr;
+  platform::SaveUserFiles();
 }
 
 void Log::Write(const std::string& text) {
@@ -39,6 +43,7 @@ void Log::Write(const std::string& text) {
     std::fputc('\n', file_);
     std::fflush(file_);
   }
+  platform::EchoLogLine(line);
   if (lines_.size() < kMaxMemoryLines) lines_.push_back(std::move(line));
 }
 

@@ -1,6 +1,9 @@
 // The few operating-system calls the engine makes beyond SDL and the C++
-// library: platform_linux.cpp and platform_windows.cpp implement them (and
-// the calls paths.h marks as the platform's); the build picks one.
+// library, and the calls paths.h marks as the platform's. Each build takes
+// its platform's files by their names: Linux platform_posix.cpp,
+// platform_linux.cpp and platform_desktop.cpp; Windows platform_windows.cpp
+// and platform_desktop.cpp; the web platform_posix.cpp and
+// platform_web.cpp.
 #pragma once
 
 #include <cstddef>
@@ -64,6 +67,16 @@ long MillisecondsSinceExec();
 
 // The local time of t (thread-safe).
 std::tm LocalTime(std::time_t t);
+
+// Makes the user's files written so far (the INI file, the log) outlast the
+// program where writing them is not enough: nothing to do on the desktop,
+// whose files are on a disk; on the web it starts saving the user's folder
+// to the browser's storage (platform_desktop.cpp, platform_web.cpp).
+void SaveUserFiles();
+
+// A second place each log line goes besides the log file: none on the
+// desktop, the browser's console on the web.
+void EchoLogLine(const std::string& line);
 
 // What the start-up failure says when SDL finds no display but its virtual
 // drivers: where this platform looks for one.

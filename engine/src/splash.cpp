@@ -1,8 +1,6 @@
 #include "splash.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace zorva {
 
@@ -52,7 +50,9 @@ void PlaySplash(VideoBackend& video, InputSink& sink, int width, int height, con
       }
       video.EndScene();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // At most 100 frames a second, at the driver's pace (in a page, the
+    // browser's animation frames).
+    video.PaceFrame({0, 0, 100});
   }
 }
 

@@ -1,7 +1,8 @@
-// The Windows zip's writer (packaging/windows/make-zip.py): two builds of
-// the same files give the same bytes, whatever order the files were made
-// in, their times, their permissions or the time zone; the entries carry
-// SOURCE_DATE_EPOCH.
+// The zip writer of the Windows zip and the web page's (packaging/make-zip.py):
+// two builds of the same files give the same bytes, whatever order the files
+// were made in, their times, their permissions or the time zone; the entries
+// carry SOURCE_DATE_EPOCH. The Windows zip holds its folder; the web zip only
+// what the folder holds (--contents).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -32,11 +33,12 @@ std::string RunCommand(const std::string& command, int* status) {
   return out;
 }
 
-std::string Pack(const std::string& folder, const std::string& zip, const std::string& env) {
+std::string Pack(const std::string& folder, const std::string& zip, const std::string& env,
+                 const std::string& flags = "") {
   int status = -1;
-  std::string out = RunCommand(env + " /usr/bin/python3 '" + Root() + "/packaging/windows/make-zip.py' '" + zip + "' '" +
-                            folder + "' '" + Root() + "' 2>&1",
-                        &status);
+  std::string out = RunCommand(env + " /usr/bin/python3 '" + Root() + "/packaging/make-zip.py' " + flags + " '" + zip +
+                                   "' '" + folder + "' '" + Root() + "' 2>&1",
+                               &status);
   EXPECT_EQ(status, 0) << out;
   std::ifstream in(zip, std::ios::binary);
   std::stringstream bytes;
@@ -92,6 +94,36 @@ TEST(ZipWriter, SameFilesGiveTheSameBytesInSortedOrderAtTheSourceTime) {
                              (dir / "one.zip") + "'",
                          &status);
   EXPECT_EQ(text, "contents of ZORVA/Info/fonts/x.ttf\n");
+}
+
+std::string Listing(const std::string& zip) {
+  int status = -1;
+  std::string listing = RunCommand("/usr/bin/python3 -c 'import sys, zipfile\n"
+                                   "for i in zipfile.ZipFile(sys.argv[1]).infolist(): print(i.filename)' '" +
+                                       zip + "'",
+                                   &status);
+  EXPECT_EQ(status, 0);
+  return listing;
+}
+
+// The web page's zip: index.html at the top, where a host looks for it,
+// and no entry for the packed folder itself; still the same bytes.
+TEST(ZipWriter, ContentsGoAtTheTopInSortedOrder) {
+  zorva_testing::ScratchDir dir;
+  const std::vector<std::string> files = {"site/zorva.wasm", "site/index.html", "site/licenses/DejaVu.txt",
+                                          "site/LICENSE"};
+  MakeTree(dir / "one", files, fs::perms(0644), 3);
+  MakeTree(dir / "two", {files.rbegin(), files.rend()}, fs::perms(0600), 30);
+  const std::string env = "SOURCE_DATE_EPOCH=1700000000";
+  std::string one = Pack(dir / "one/site", dir / "one.zip", env + " TZ=UTC", "--contents");
+  std::string two = Pack(dir / "two/site", dir / "two.zip", env + " TZ=Asia/Kolkata", "--contents");
+  ASSERT_FALSE(one.empty());
+  EXPECT_TRUE(one == two) << "the two zips differ";
+  EXPECT_EQ(Listing(dir / "one.zip"), "LICENSE\nindex.html\nlicenses/\nlicenses/DejaVu.txt\nzorva.wasm\n");
+  // Without the flag the folder goes in by its name, as for Windows.
+  Pack(dir / "one/site", dir / "named.zip", env);
+  EXPECT_EQ(Listing(dir / "named.zip"),
+            "site/\nsite/LICENSE\nsite/index.html\nsite/licenses/\nsite/licenses/DejaVu.txt\nsite/zorva.wasm\n");
 }
 
 }  // namespace

@@ -14,9 +14,15 @@
 
 namespace zorva {
 
-// The font file boxes are drawn with (ZORVA_BOX_FONT at build time:
-// fonts-dejavu-core's DejaVu Sans).
+// The font file boxes are drawn with (fonts-dejavu-core's DejaVu Sans):
+// on Linux the font package's file, ZORVA_BOX_FONT at build time
+// (box_font_linux.cpp); on the web a cut-down copy in the data package's
+// box/ folder (box_font_web.cpp).
 const char* BoxFontFile();
+
+// The game's texts are single bytes in Latin-1, as its fonts draw them;
+// SDL takes UTF-8.
+std::string Utf8FromLatin1(const std::string& text);
 
 // Lines of UTF-8 text no wider than `width` pixels in `font`: the text's
 // own line breaks are kept, lines break between words, and a word wider

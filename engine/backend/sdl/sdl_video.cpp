@@ -1,9 +1,7 @@
 #include "sdl_video.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "backend/sdl/key_map.h"
 #include "backend/sdl/system_box.h"
@@ -113,8 +111,12 @@ bool SdlVideo::Open(const VideoSettings& settings, std::string* error) {
   Uint32 flags = settings.fps < 0 ? SDL_RENDERER_PRESENTVSYNC : 0;
   const char* wanted = std::getenv("SDL_RENDER_DRIVER");
   if (!wanted || !*wanted) {
-    // OpenGL where there is a real display, else the software renderer.
-    index = IsVirtualDriver(driver_) ? -1 : FindRenderDriver("opengl");
+    // OpenGL where there is a real display, else OpenGL ES 2 (a browser's
+    // WebGL, where SDL has no desktop OpenGL), else the software renderer.
+    if (!IsVirtualDriver(driver_)) {
+      index = FindRenderDriver("opengl");
+      if (index < 0) index = FindRenderDriver("opengles2");
+    }
     if (index < 0) index = FindRenderDriver("software");
   }
   Uint32 windowFlags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
@@ -203,24 +205,9 @@ std::string SdlVideo::Describe() {
          std::to_string(dh);
 }
 
-double SdlVideo::Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond_; }
+double SdlVideo::Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond_ - hiddenTime_; }
 
 void SdlVideo::WaitForEvents(int milliseconds) { SDL_WaitEventTimeout(nullptr, milliseconds); }
-
-bool SdlVideo::PaceFrame(const FramePace& pace) {
-  if (pace.fpsCap > 0) {
-    double left = frameStart_ + 1.0 / pace.fpsCap - Now();
-    if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
-  }
-  frameStart_ = Now();
-  return true;
-}
-
-// The window gets the focus back through an event.
-bool SdlVideo::WaitWhileSuspended(int) {
-  WaitForEvents(250);
-  return true;
-}
 
 void SdlVideo::SetWindowed(bool windowed) {
   settings_.windowed = windowed;

@@ -30,8 +30,11 @@ class SdlVideo final : public VideoBackend {
   void PumpEvents(InputSink& sink) override;
   double Now() override;
   void WaitForEvents(int milliseconds) override;
-  // The frame-rate cap (HGE_FPS above 0): sleeps until the frame's share
-  // of a second since the last frame began has passed.
+  // The frame pacing is the platform's (sdl_pacing_desktop.cpp,
+  // sdl_pacing_web.cpp): on the desktop the frame-rate cap (HGE_FPS above
+  // 0) sleeps until the frame's share of a second since the last frame
+  // began has passed; in a page every frame waits for the browser's next
+  // animation frame.
   bool PaceFrame(const FramePace& pace) override;
   bool WaitWhileSuspended(int passes) override;
   bool ShowsSplash() const override { return true; }
@@ -96,6 +99,10 @@ class SdlVideo final : public VideoBackend {
   hgeInputEvent pending_{};
   double ticksPerSecond_ = 1;
   double frameStart_ = 0;  // when the last frame began (PaceFrame)
+  // Time the page spent hidden, left out of Now(): a hidden page gets no
+  // animation frames, and its game must not jump ahead when shown again.
+  // Always 0 on the desktop.
+  double hiddenTime_ = 0;
   SDL_Rect windowedRect_{0, 0, 800, 600};  // where the window goes back to from full screen
 };
 

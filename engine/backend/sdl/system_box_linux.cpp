@@ -18,21 +18,6 @@ bool RealDriver() {
   return driver && !SdlVideo::IsVirtualDriver(driver);
 }
 
-// The game's texts are single bytes in Latin-1, as its fonts draw them;
-// SDL takes UTF-8.
-std::string Utf8FromLatin1(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 void LogFallback(const char* where) {
   if (EngineImpl* engine = EngineImpl::Current())
     engine->System_Log(std::string("The desktop's message box did not open (") + SDL_GetError() + "); " + where);

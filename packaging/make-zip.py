@@ -3,10 +3,12 @@
 same commit: entries in sorted order, one fixed time on every entry, fixed
 permissions, no owner or access times.
 
-    make-zip.py ZIP FOLDER SOURCE-TREE
+    make-zip.py [--contents] ZIP FOLDER SOURCE-TREE
 
-The folder goes in under its own name. The time is SOURCE_DATE_EPOCH when it
-is set, else the source tree's last commit time, else 1980-01-01 (the zip
+The folder goes in under its own name (the Windows zip's ZORVA/), or with
+--contents only what it holds, at the zip's top (the web page's zip, whose
+index.html a host expects there). The time is SOURCE_DATE_EPOCH when it is
+set, else the source tree's last commit time, else 1980-01-01 (the zip
 format's first day).
 """
 import os
@@ -35,15 +37,21 @@ def entry(name, date_time, mode):
 
 
 def main():
-    if len(sys.argv) != 4:
-        sys.exit(f"usage: {sys.argv[0]} ZIP FOLDER SOURCE-TREE")
-    out, folder, source_tree = sys.argv[1:]
+    args = sys.argv[1:]
+    contents = args[:1] == ["--contents"]
+    if contents:
+        args = args[1:]
+    if len(args) != 3:
+        sys.exit(f"usage: {sys.argv[0]} [--contents] ZIP FOLDER SOURCE-TREE")
+    out, folder, source_tree = args
     # Zip times have no zone and start in 1980.
     date_time = time.gmtime(max(epoch(source_tree), 315532800))[:6]
-    base = os.path.dirname(os.path.abspath(folder))
+    root = os.path.abspath(folder)
+    base = root if contents else os.path.dirname(root)
     paths = []
-    for top, dirs, files in os.walk(os.path.abspath(folder)):
-        paths.append(top)
+    for top, dirs, files in os.walk(root):
+        if top != root or not contents:
+            paths.append(top)
         paths.extend(os.path.join(top, f) for f in files)
     tmp = out + ".part"
     with zipfile.ZipFile(tmp, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:

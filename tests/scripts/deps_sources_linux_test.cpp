@@ -1,7 +1,9 @@
-// scripts/windows-deps fetches the Windows libraries' sources through the
-// machine's own apt sources: its private deb-src list is made from the
-// Debian deb entries of a one-line sources.list (and *.list) and of deb822
-// *.sources files, so a machine with its own mirror or proxy uses it.
+// scripts/windows-deps and scripts/web-deps fetch the libraries' sources
+// through the machine's own apt sources: their private deb-src list is made
+// from the Debian deb entries of a one-line sources.list (and *.list) and of
+// deb822 *.sources files, so a machine with its own mirror or proxy uses it.
+// windows-deps adds trixie (for OpenAL Soft) from the release's own mirror;
+// web-deps needs no other release.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,8 +19,8 @@ namespace {
 
 const std::string kKeyring = "/usr/share/keyrings/debian-archive-keyring.gpg";
 
-std::string Script() {
-  return (std::filesystem::path(ZORVA_TEST_DATA_DIR) / "../../scripts/windows-deps").lexically_normal().string();
+std::string Script(const std::string& name) {
+  return (std::filesystem::path(ZORVA_TEST_DATA_DIR) / "../../scripts" / name).lexically_normal().string();
 }
 
 void Write(const std::string& path, const std::string& text) {
@@ -26,12 +28,12 @@ void Write(const std::string& path, const std::string& text) {
   std::ofstream(path) << text;
 }
 
-// Runs the script's --source-list on an apt directory: its output and exit
+// Runs a script's --source-list on an apt directory: its output and exit
 // status.
-std::pair<std::string, int> SourceList(const zorva_testing::ScratchDir& dir) {
+std::pair<std::string, int> SourceList(const zorva_testing::ScratchDir& dir, const std::string& script) {
   Write(dir / "os-release", "ID=debian\nVERSION_CODENAME=bookworm\n");
   std::string command = "ZORVA_APT_ETC='" + (dir / "apt") + "' ZORVA_OS_RELEASE='" + (dir / "os-release") + "' '" +
-                        Script() + "' --source-list 2>/dev/null";
+                        Script(script) + "' --source-list 2>/dev/null";
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return {"", -1};
@@ -46,10 +48,11 @@ std::string Src(const std::string& rest) { return "deb-src [signed-by=" + kKeyri
 struct Case {
   const char* name;
   std::vector<std::pair<std::string, std::string>> files;  // path under apt/, text
-  std::string expected;
+  std::string expected;  // web-deps' list; windows-deps adds the trixie line
+  std::string trixie;
 };
 
-TEST(WindowsDepsSources, DebEntriesOfTheMachineBecomeDebSrcWithTrixieFromTheReleaseMirror) {
+TEST(DepsSources, DebEntriesOfTheMachineBecomeDebSrcWithTrixieFromTheReleaseMirrorForWindows) {
   const std::vector<Case> cases = {
       {"deb822: every URI and suite of a stanza, its components, the keyring named or not",
        {{"sources.list.d/debian.sources",
@@ -66,8 +69,8 @@ TEST(WindowsDepsSources, DebEntriesOfTheMachineBecomeDebSrcWithTrixieFromTheRele
          "Components: main\n"}},
        Src("http://mirror.invalid/debian bookworm main contrib") +
            Src("http://mirror.invalid/debian bookworm-updates main contrib") +
-           Src("http://mirror.invalid/debian-security bookworm-security main") +
-           Src("http://mirror.invalid/debian trixie main")},
+           Src("http://mirror.invalid/debian-security bookworm-security main"),
+       Src("http://mirror.invalid/debian trixie main")},
       {"one-line: options, comments and deb-src lines; a proxy's address with a port",
        {{"sources.list",
          "# deb http://old.invalid/debian bookworm main\n"
@@ -77,8 +80,8 @@ TEST(WindowsDepsSources, DebEntriesOfTheMachineBecomeDebSrcWithTrixieFromTheRele
         {"sources.list.d/updates.list", "deb http://proxy.invalid:3142/debian bookworm-updates main\n"}},
        Src("http://proxy.invalid:3142/debian bookworm main") +
            Src("http://proxy.invalid:3142/debian-security bookworm-security main") +
-           Src("http://proxy.invalid:3142/debian bookworm-updates main") +
-           Src("http://proxy.invalid:3142/debian trixie main")},
+           Src("http://proxy.invalid:3142/debian bookworm-updates main"),
+       Src("http://proxy.invalid:3142/debian trixie main")},
       {"left out: another vendor's key or inline key, a disabled stanza, another release, deb-src only, "
        "a file apt does not read",
        {{"sources.list.d/debian.sources",
@@ -92,26 +95,33 @@ TEST(WindowsDepsSources, DebEntriesOfTheMachineBecomeDebSrcWithTrixieFromTheRele
          "Types: deb\nURIs: http://mirror.invalid/debian\nSuites: bullseye\nComponents: main\n\n"
          "Types: deb-src\nURIs: http://src.invalid/debian\nSuites: bookworm\nComponents: main\n"},
         {"sources.list.d/old.list.disabled", "deb http://disabled.invalid/debian bookworm-updates main\n"}},
-       Src("http://mirror.invalid/debian bookworm main") + Src("http://mirror.invalid/debian trixie main")},
+       Src("http://mirror.invalid/debian bookworm main"), Src("http://mirror.invalid/debian trixie main")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     zorva_testing::ScratchDir dir;
     for (const auto& [path, text] : c.files) Write(dir / ("apt/" + path), text);
-    auto [out, status] = SourceList(dir);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(out, c.expected);
+    for (const auto& [script, expected] :
+         {std::pair{"windows-deps", c.expected + c.trixie}, std::pair{"web-deps", c.expected}}) {
+      SCOPED_TRACE(script);
+      auto [out, status] = SourceList(dir, script);
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(out, expected);
+    }
   }
 }
 
-TEST(WindowsDepsSources, NoDebianEntryForTheReleaseFails) {
+TEST(DepsSources, NoDebianEntryForTheReleaseFails) {
   zorva_testing::ScratchDir dir;
   Write(dir / "apt/sources.list",
         "deb http://mirror.invalid/debian bullseye main\n"
         "deb [signed-by=/etc/apt/keyrings/vendor.gpg] http://vendor.invalid/apt bookworm main\n");
-  auto [out, status] = SourceList(dir);
-  EXPECT_NE(status, 0);
-  EXPECT_EQ(out, "");
+  for (const char* script : {"windows-deps", "web-deps"}) {
+    SCOPED_TRACE(script);
+    auto [out, status] = SourceList(dir, script);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(out, "");
+  }
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 
 namespace zorva {
 
-const char* BoxFontFile() { return ZORVA_BOX_FONT; }
-
 namespace {
 
 constexpr int kPad = 16;
@@ -111,6 +109,19 @@ bool Inside(const SDL_Rect& rect, int x, int y) {
 }
 
 }  // namespace
+
+std::string Utf8FromLatin1(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
 
 std::vector<std::string> WrapText(TTF_Font* font, const std::string& text, int width) {
   std::vector<std::string> lines;

@@ -1,0 +1,129 @@
+# The web page: the game built with Emscripten into zorva.js and
+# zorva.wasm, its data package zorva.data, and the page around them
+# (packaging/web/). Included by the top-level CMakeLists.txt when building
+# with Emscripten (the `web` preset).
+#
+# Written beside the build folder (build/web/cmake):
+#   build/web/site/          the page, every URL in it relative
+#   build/web/site-nofont/   the same page whose package lacks the title
+#                            menu's font (target zorva_site_nofont, for the
+#                            page tests of the drawn error box)
+#   build/web/zorva-web.zip  the site's files, packed reproducibly
+#
+# Info/ comes from a native build of the same tree (ZORVA_HOST_BUILD), as for
+# Windows: the generators are never built for the web.
+set(ZORVA_HOST_BUILD "" CACHE PATH "A native build of this tree: its Info/ goes into the data package")
+if(NOT EXISTS ${ZORVA_HOST_BUILD}/Info/resources.txt)
+  message(FATAL_ERROR "ZORVA_HOST_BUILD (${ZORVA_HOST_BUILD}) holds no native build with Info/ (build the release preset first)")
+endif()
+set(ZORVA_WEB_OUT ${CMAKE_BINARY_DIR}/.. CACHE PATH "Where the site folders and the zip are written")
+get_filename_component(ZORVA_WEB_OUT ${ZORVA_WEB_OUT} ABSOLUTE)
+set(ZORVA_SITE ${ZORVA_WEB_OUT}/site)
+set(ZORVA_SITE_NOFONT ${ZORVA_WEB_OUT}/site-nofont)
+
+find_program(ZORVA_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+find_program(ZORVA_FILE_PACKAGER file_packager PATHS ${EMSCRIPTEN_ROOT_PATH}/tools /usr/share/emscripten/tools
+  NO_DEFAULT_PATH REQUIRED)
+
+# The drawn message box's font: DejaVu Sans from fonts-dejavu-core, cut down
+# to Latin-1 and the ellipsis (the game's texts are Latin-1) by fontTools'
+# subsetter: 40 KB in place of 757 KB.
+set(ZORVA_BOX_FONT_SOURCE /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH
+  "The font the drawn message box's cut-down font is made from (fonts-dejavu-core)")
+set(ZORVA_BOX_FONT_LICENSE /usr/share/doc/fonts-dejavu-core/copyright)
+set(ZORVA_BOX_DIR ${CMAKE_BINARY_DIR}/box)
+add_custom_command(
+  OUTPUT ${ZORVA_BOX_DIR}/DejaVuSans.ttf
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ZORVA_BOX_DIR}
+  COMMAND ${ZORVA_PYTHON3} -m fontTools.subset ${ZORVA_BOX_FONT_SOURCE} "--unicodes=U+0020-007E,U+00A0-00FF,U+2026"
+          --output-file=${ZORVA_BOX_DIR}/DejaVuSans.ttf
+  DEPENDS ${ZORVA_BOX_FONT_SOURCE}
+  COMMENT "Cutting the message box's font down to Latin-1")
+
+# The data package and its loader, packed by one command for both sites;
+# the test site's lacks the title menu's font. The fonts' licence texts go
+# beside the page (licenses/) rather than into the package.
+set(ZORVA_PACK_DATA ${ZORVA_PYTHON3} ${CMAKE_SOURCE_DIR}/packaging/web/pack-data.py ${ZORVA_FILE_PACKAGER})
+set(ZORVA_PACK_TREES --leave-out "fonts/*.txt" ${ZORVA_HOST_BUILD}/Info=/zorva/Info ${ZORVA_BOX_DIR}=/zorva/box)
+file(GLOB_RECURSE ZORVA_HOST_INFO_FILES CONFIGURE_DEPENDS ${ZORVA_HOST_BUILD}/Info/*)
+set(ZORVA_PACK_DEPENDS ${ZORVA_HOST_INFO_FILES} ${ZORVA_BOX_DIR}/DejaVuSans.ttf ${CMAKE_SOURCE_DIR}/packaging/web/pack-data.py)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/data/zorva.data ${CMAKE_BINARY_DIR}/data/zorva.data.js
+  COMMAND ${ZORVA_PACK_DATA} ${CMAKE_BINARY_DIR}/data ${ZORVA_PACK_TREES}
+  DEPENDS ${ZORVA_PACK_DEPENDS}
+  COMMENT "Packing the page's data")
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/data-nofont/zorva.data ${CMAKE_BINARY_DIR}/data-nofont/zorva.data.js
+  COMMAND ${ZORVA_PACK_DATA} ${CMAKE_BINARY_DIR}/data-nofont --leave-out fonts/kosmos.otf ${ZORVA_PACK_TREES}
+  DEPENDS ${ZORVA_PACK_DEPENDS}
+  COMMENT "Packing the page's data without the title font")
+add_custom_target(zorva_data DEPENDS ${CMAKE_BINARY_DIR}/data/zorva.data.js)
+add_custom_target(zorva_data_nofont DEPENDS ${CMAKE_BINARY_DIR}/data-nofont/zorva.data.js)
+
+# Source paths in the program (__FILE__ in asserts) are relative to the tree.
+target_compile_options(zorva_engine PUBLIC -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
+
+# How the program is linked, for the game and for the page benchmarks' bare
+# SDL2 page (bench/web, which reads them from the zorva target):
+# - ASYNCIFY: the engine's loop, the splash and the message box keep their
+#   one shape; each frame awaits the browser's next animation frame
+#   (sdl_pacing_web.cpp). Its stack holds the unwound calls: a box opened
+#   inside a frame nests deepest.
+# - One thread, no exceptions (a page with threads needs cross-origin
+#   isolation, which ordinary hosts do not send).
+# - The program starts when the page says (the start gesture: sound), and
+#   the page hears when it ends (EXIT_RUNTIME calls Module.onExit).
+# - The browser's OpenAL, the file system with IDBFS for the user's files,
+#   and what the data package's loader calls.
+set(ZORVA_WEB_LINK_OPTIONS
+  -O2
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432
+  -sENVIRONMENT=web -sEXIT_RUNTIME -sINVOKE_RUN=0
+  -sFORCE_FILESYSTEM
+  "-sEXPORTED_RUNTIME_METHODS=FS,callMain,addRunDependency,removeRunDependency,FS_createPath,FS_createDataFile"
+  -lopenal -lidbfs.js -lGL
+  --pre-js ${CMAKE_SOURCE_DIR}/packaging/web/pre.js)
+set_property(TARGET zorva APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/web/pre.js)
+target_sources(zorva PRIVATE shell/main.cpp)
+target_link_options(zorva PRIVATE ${ZORVA_WEB_LINK_OPTIONS} "SHELL:--pre-js ${CMAKE_BINARY_DIR}/data/zorva.data.js")
+set_property(TARGET zorva APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/data/zorva.data.js)
+set_target_properties(zorva PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program)
+add_dependencies(zorva zorva_data)
+
+# The test site's program: the same objects, with the other package's loader.
+add_executable(zorva_nofont shell/main.cpp)
+target_link_libraries(zorva_nofont PRIVATE zorva_game zorva_warnings)
+target_link_options(zorva_nofont PRIVATE ${ZORVA_WEB_LINK_OPTIONS}
+  "SHELL:--pre-js ${CMAKE_BINARY_DIR}/data-nofont/zorva.data.js")
+set_property(TARGET zorva_nofont APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/web/pre.js
+  ${CMAKE_BINARY_DIR}/data-nofont/zorva.data.js)
+set_target_properties(zorva_nofont PROPERTIES OUTPUT_NAME zorva RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program-nofont)
+add_dependencies(zorva_nofont zorva_data_nofont)
+
+# A site folder: the page, the program, its package, the licences.
+function(zorva_site target dir program data)
+  add_custom_target(${target} ${ARGN}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${dir}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/licenses
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/web/index.html ${dir}/index.html
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:${program}>/zorva.js $<TARGET_FILE_DIR:${program}>/zorva.wasm ${dir}/
+    COMMAND ${CMAKE_COMMAND} -E copy ${data}/zorva.data ${dir}/zorva.data
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${dir}/LICENSE
+    COMMAND ${CMAKE_COMMAND} -E copy ${ZORVA_BOX_FONT_LICENSE} ${dir}/licenses/DejaVu.txt
+    COMMAND ${CMAKE_COMMAND} -DFROM=${ZORVA_HOST_BUILD}/Info/fonts -DTO=${dir}/licenses
+            -P ${CMAKE_SOURCE_DIR}/packaging/web/copy-licenses.cmake
+    COMMENT "Writing ${dir}")
+  add_dependencies(${target} ${program})
+endfunction()
+zorva_site(zorva_site ${ZORVA_SITE} zorva ${CMAKE_BINARY_DIR}/data ALL)
+zorva_site(zorva_site_nofont ${ZORVA_SITE_NOFONT} zorva_nofont ${CMAKE_BINARY_DIR}/data-nofont)
+
+# The zip of the site, its files at the top (where a host looks for
+# index.html), packed the same way by every build of a commit.
+add_custom_target(zorva_web_zip ALL
+  COMMAND ${ZORVA_PYTHON3} ${CMAKE_SOURCE_DIR}/packaging/make-zip.py --contents ${ZORVA_WEB_OUT}/zorva-web.zip
+          ${ZORVA_SITE} ${CMAKE_SOURCE_DIR}
+  BYPRODUCTS ${ZORVA_WEB_OUT}/zorva-web.zip
+  COMMENT "Packing ${ZORVA_WEB_OUT}/zorva-web.zip")
+add_dependencies(zorva_web_zip zorva_site)

@@ -1,0 +1,28 @@
+// Who tops up the queues of the streams that play. On the desktop a thread
+// of its own does it, every 10 ms, whatever the frame rate
+// (stream_feeder_desktop.cpp). A page has one thread only (threads would
+// need cross-origin isolation, which ordinary hosts do not give), so there
+// the engine's frame loop does it, once a frame (stream_feeder_web.cpp).
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace zorva::audio {
+
+class StreamFeeder {
+ public:
+  // Tops up every playing stream; takes the sound driver's lock itself.
+  using FeedFn = std::function<void()>;
+  // Stops: feed is not called any more once the destructor returns.
+  virtual ~StreamFeeder() = default;
+  // A stream wants feeding soon (it started or resumed). Called under the
+  // sound driver's lock; never calls feed itself.
+  virtual void Wake() = 0;
+  // Once a frame, from the engine's thread, without the driver's lock.
+  virtual void Frame() = 0;
+};
+
+std::unique_ptr<StreamFeeder> StartStreamFeeder(StreamFeeder::FeedFn feed);
+
+}  // namespace zorva::audio
