@@ -44,8 +44,9 @@ function hook() {
   };
 }
 
-// The animation frame interval (ms) of a blank page: the median gap between
-// 3 s of frame timestamps.
+// The animation frame interval (ms) of a blank page, the median gap between
+// 3 s of frame timestamps, and how many of its own gaps were over 1.5
+// intervals (what the browser drops with no page work at all).
 async function frameInterval(browser) {
   const page = await browser.newPage();
   try {
@@ -59,7 +60,9 @@ async function frameInterval(browser) {
       };
       requestAnimationFrame(step);
     }));
-    return median(stamps.slice(1).map((t, i) => t - stamps[i]));
+    const gaps = stamps.slice(1).map((t, i) => t - stamps[i]);
+    const interval = median(gaps);
+    return { interval, late: gaps.filter((g) => g > 1.5 * interval).length, n: gaps.length };
   } finally {
     await page.close();
   }
@@ -127,10 +130,10 @@ function nativeRun(tool) {
 
 console.log(`load at the start: ${uptime()}`);
 const server = await serve(site);
-let web, interval;
+let web, blank;
 try {
   await withBrowser(async (browser) => {
-    interval = await frameInterval(browser);
+    blank = await frameInterval(browser);
     web = await webMatch(browser, server.url);
   });
 } finally {
@@ -139,9 +142,11 @@ try {
 console.log(`load after the page: ${uptime()}`);
 const native = nativeTool ? await nativeRun(nativeTool) : null;
 
+const interval = blank.interval;
 const frames = figures(web.frames), work = figures(web.work);
 const late = web.frames.filter((f) => f > 1.5 * interval).length;
-console.log(`page: ${web.took.toFixed(0)} s of a rally; animation frame interval of a blank page ${interval.toFixed(2)} ms`);
+console.log(`page: ${web.took.toFixed(0)} s of a rally; animation frame interval of a blank page ${interval.toFixed(2)} ms` +
+  ` (${blank.late} of its ${blank.n} frames over 1.5 intervals)`);
 if (web.ended) console.log('page: the match ended inside the window (the handle entry or its dialog shows)');
 console.log(`${''.padEnd(34)} ${'frames'.padStart(6)} ${'median'.padStart(8)} ${'p99'.padStart(8)} ${'max'.padStart(8)} (ms)`);
 console.log(row('page frame time', frames));
