@@ -10,12 +10,9 @@
 #                            page tests of the drawn error box)
 #   build/web/zorva-web.zip  the site's files, packed reproducibly
 #
-# Info/ comes from a native build of the same tree (ZORVA_HOST_BUILD), as for
-# Windows: the generators are never built for the web.
-set(ZORVA_HOST_BUILD "" CACHE PATH "A native build of this tree: its Info/ goes into the data package")
-if(NOT EXISTS ${ZORVA_HOST_BUILD}/Info/resources.txt)
-  message(FATAL_ERROR "ZORVA_HOST_BUILD (${ZORVA_HOST_BUILD}) holds no native build with Info/ (build the release preset first)")
-endif()
+# Info/ comes from a native build of the same tree (ZORVA_HOST_BUILD, checked
+# by cmake/web.cmake), as for Windows: the generators are never built for
+# the web.
 set(ZORVA_WEB_OUT ${CMAKE_BINARY_DIR}/.. CACHE PATH "Where the site folders and the zip are written")
 get_filename_component(ZORVA_WEB_OUT ${ZORVA_WEB_OUT} ABSOLUTE)
 set(ZORVA_SITE ${ZORVA_WEB_OUT}/site)
@@ -72,16 +69,16 @@ target_compile_options(zorva_engine PUBLIC -ffile-prefix-map=${CMAKE_SOURCE_DIR}
 # - One thread, no exceptions (a page with threads needs cross-origin
 #   isolation, which ordinary hosts do not send).
 # - The program starts when the page says (the start gesture: sound), and
-#   the page hears when it ends (EXIT_RUNTIME calls Module.onExit).
+#   the page hears when it ends (an async ccall of main: INVOKE_RUN=0).
 # - The browser's OpenAL, the file system with IDBFS for the user's files,
 #   and what the data package's loader calls.
 set(ZORVA_WEB_LINK_OPTIONS
   -O2
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432
-  -sENVIRONMENT=web -sEXIT_RUNTIME -sINVOKE_RUN=0
+  -sENVIRONMENT=web -sINVOKE_RUN=0
   -sFORCE_FILESYSTEM
-  "-sEXPORTED_RUNTIME_METHODS=FS,callMain,addRunDependency,removeRunDependency,FS_createPath,FS_createDataFile"
+  "-sEXPORTED_RUNTIME_METHODS=FS,ccall,addRunDependency,removeRunDependency,FS_createPath,FS_createDataFile"
   -lopenal -lidbfs.js -lGL
   --pre-js ${CMAKE_SOURCE_DIR}/packaging/web/pre.js)
 set_property(TARGET zorva APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/web/pre.js)
@@ -92,7 +89,7 @@ set_target_properties(zorva PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_D
 add_dependencies(zorva zorva_data)
 
 # The test site's program: the same objects, with the other package's loader.
-add_executable(zorva_nofont shell/main.cpp)
+add_executable(zorva_nofont EXCLUDE_FROM_ALL shell/main.cpp)
 target_link_libraries(zorva_nofont PRIVATE zorva_game zorva_warnings)
 target_link_options(zorva_nofont PRIVATE ${ZORVA_WEB_LINK_OPTIONS}
   "SHELL:--pre-js ${CMAKE_BINARY_DIR}/data-nofont/zorva.data.js")

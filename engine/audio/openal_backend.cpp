@@ -33,6 +33,7 @@
 
 #include "audio_backend.h"
 #include "mixer_rules.h"
+#include "pan_law.h"
 #include "sound_file.h"
 #include "stream_feeder.h"
 
@@ -74,6 +75,7 @@ struct Voice {
   bool userPaused = false;
   bool suspended = false;
   bool monoPannable = true;
+  int volume = 100, pan = 0;  // as last set: the pan law's gain goes with the volume
   ALuint effectBuffer = 0;  // effects
   HSTREAM stream = 0;       // streams
   std::shared_ptr<Feed> feed;
@@ -246,10 +248,10 @@ class OpenALBackend final : public AudioBackend {
     const ALuint s = v->source;
     alSourcei(s, AL_BUFFER, static_cast<ALint>(it->second.buffer));
     alSourcei(s, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    SetupSource(s, volume, pan, pitch, false);
     v->effectBuffer = it->second.buffer;
     v->loop = loop;
     v->monoPannable = true;
+    SetupSource(*v, volume, pan, pitch, false);
     alSourcePlay(s);
     return Assign(*v);
   }
@@ -276,11 +278,11 @@ class OpenALBackend final : public AudioBackend {
     const ALuint s = v->source;
     alSourcei(s, AL_BUFFER, 0);
     alSourcei(s, AL_LOOPING, AL_FALSE);  // looping is done by the feeder
-    SetupSource(s, volume, 0, 1.0f, stereo && directChannels_);
     v->effectBuffer = 0;
     v->stream = stream;
     v->loop = loop;
     v->monoPannable = !stereo;
+    SetupSource(*v, volume, 0, 1.0f, stereo && directChannels_);
     v->feed = std::move(feed);
     // The feeder fills the queue and starts the source at once.
     const HCHANNEL channel = Assign(*v);
@@ -292,13 +294,16 @@ class OpenALBackend final : public AudioBackend {
     std::lock_guard lock(mu_);
     Voice* v = Live(channel);
     if (v == nullptr || !v->monoPannable) return;
-    const PanPosition p = PanToPosition(pan);
-    alSource3f(v->source, AL_POSITION, p.x, 0.0f, p.z);
+    v->pan = pan;
+    Place(*v);
   }
 
   void SetVolume(HCHANNEL channel, int volume) override {
     std::lock_guard lock(mu_);
-    if (Voice* v = Live(channel)) alSourcef(v->source, AL_GAIN, VolumeToGain(volume));
+    Voice* v = Live(channel);
+    if (v == nullptr) return;
+    v->volume = volume;
+    Place(*v);
   }
 
   void SetPitch(HCHANNEL channel, float pitch) override {
@@ -388,15 +393,24 @@ class OpenALBackend final : public AudioBackend {
     device_ = nullptr;
   }
 
-  void SetupSource(ALuint s, int volume, int pan, float pitch, bool direct) {
-    const PanPosition p = PanToPosition(pan);
+  void SetupSource(Voice& v, int volume, int pan, float pitch, bool direct) {
+    const ALuint s = v.source;
     alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
     alSourcef(s, AL_ROLLOFF_FACTOR, 0.0f);
-    alSource3f(s, AL_POSITION, p.x, 0.0f, p.z);
     alSource3f(s, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
-    alSourcef(s, AL_GAIN, VolumeToGain(volume));
     alSourcef(s, AL_PITCH, ClampPitch(pitch));
     if (directChannels_) alSourcei(s, AL_DIRECT_CHANNELS_SOFT, direct ? AL_TRUE : AL_FALSE);
+    v.volume = volume;
+    v.pan = pan;
+    Place(v);
+  }
+
+  // The voice's place and gain for its pan and volume. Only a mono sound
+  // is panned; a stereo one plays as it is, at its volume's gain.
+  void Place(const Voice& v) {
+    const PanPlacement p = v.monoPannable ? PlacePan(v.pan) : PanPlacement{0.0f, -1.0f, 1.0f};
+    alSource3f(v.source, AL_POSITION, p.x, 0.0f, p.z);
+    alSourcef(v.source, AL_GAIN, VolumeToGain(v.volume) * p.gain);
   }
 
   HCHANNEL Assign(Voice& v) {

@@ -112,20 +112,40 @@
     setState("running");
     show(null);
     canvas.focus({preventScroll: true});
-    Module.callMain([]);
+    // main() goes on across animation frames (ASYNCIFY): an async ccall
+    // settles when it has really returned.
+    Module.ccall("main", "number", ["number", "number"], [0, 0], {async: true}).then(ended, function(error) {
+      console.error("ZORVA: " + error);
+      failed();
+    });
+  }
+
+  // The start screen is drawn in the title menu's font, from the data
+  // package; without it (a package that lacks it) the page's own font.
+  function loadTitleFont() {
+    try {
+      var face = new FontFace("ZORVA title", FS.readFile("/zorva/Info/fonts/kosmos.otf"));
+      document.fonts.add(face);
+      return face.load().catch(function() {});
+    } catch (e) {
+      return Promise.resolve();
+    }
   }
 
   Module.onRuntimeInitialized = function() {
-    Module.zorvaWaiting = true;
-    setState("waiting");
-    show("start");
-    window.addEventListener("keydown", start, true);
-    window.addEventListener("pointerdown", start, true);
+    loadTitleFont().then(function() {
+      Module.zorvaWaiting = true;
+      setState("waiting");
+      show("start");
+      window.addEventListener("keydown", start, true);
+      window.addEventListener("pointerdown", start, true);
+    });
   };
 
   // The game returned (Escape): once the user's files are saved, the page
   // says so and offers to start again, which loads the page afresh.
-  Module.onExit = function() {
+  function ended() {
+    if (window.zorvaState === "failed") return;
     var saves = Module.zorvaUserFiles;
     Promise.resolve(saves && saves.idle).then(function() {
       audioContexts().forEach(function(context) { context.close(); });
@@ -134,12 +154,13 @@
       var restart = document.getElementById("restart");
       restart.focus({preventScroll: true});
     });
-  };
+  }
   document.getElementById("restart").addEventListener("click", function() { location.reload(); });
   document.getElementById("reload-after-failure").addEventListener("click", function() { location.reload(); });
 
-  Module.onAbort = function(what) {
+  function failed() {
     setState("failed");
     show("failed");
-  };
+  }
+  Module.onAbort = failed;
 })();

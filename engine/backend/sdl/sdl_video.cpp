@@ -396,6 +396,15 @@ void SdlVideo::PumpEvents(InputSink& sink) {
     }
   }
   EmitPendingKey(sink, 0);
+  // The left stick is read as well as heard. SDL takes an axis's first
+  // report as where it rests and sends no event for it, and a backend that
+  // reports only changes (the browser's Gamepad API) first reports a stick
+  // resting at 0 when it is pushed: that push would be lost. The key
+  // mapping ignores a value it has already acted on.
+  for (const auto& [id, pad] : pads_) {
+    for (SDL_GameControllerAxis axis : {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY})
+      padKeys_.Axis(id, axis, SDL_GameControllerGetAxis(pad, axis), Now(), padKey);
+  }
   padKeys_.Repeat(Now(), padKey);
 }
 
