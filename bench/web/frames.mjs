@@ -5,8 +5,11 @@
 //   node bench/web/frames.mjs SITE SECONDS BACKGROUND_PNG [NATIVE_TOOL]
 //
 // A hook before the page's scripts wraps requestAnimationFrame: while the
-// sample runs it keeps each callback's frame timestamp, and each frame's
-// work, from the callback's start to the game's next request. The start
+// sample runs it keeps each animation frame's timestamp and the moment its
+// first callback really ran, and each frame's work, from the callback's
+// start to the game's next request. Both gaps count as frame times:
+// Chromium stamps a frame whose callbacks ran late with the time it was
+// due, so a frame held up on the page's thread shows only in the second. The start
 // screen is clicked, Enter chosen on the title menu ("Play" has the focus),
 // the human stays idle, and once the puck has left the serve spot the next
 // SECONDS are the sample. Nothing is photographed inside it. NATIVE_TOOL is
@@ -27,7 +30,7 @@ if (!site || !(seconds > 0) || !backgroundPng) {
 const background = loadPng(backgroundPng);
 
 function hook() {
-  const rec = { on: false, stamps: [], work: [] };
+  const rec = { on: false, stamps: [], starts: [], work: [] };
   window.zorvaBenchFrames = rec;
   const raf = window.requestAnimationFrame.bind(window);
   let started = null;
@@ -38,7 +41,11 @@ function hook() {
     }
     return raf((stamp) => {
       started = performance.now();
-      if (rec.on) rec.stamps.push(stamp);
+      // One entry per animation frame, however many callbacks it runs.
+      if (rec.on && rec.stamps[rec.stamps.length - 1] !== stamp) {
+        rec.stamps.push(stamp);
+        rec.starts.push(started);
+      }
       callback(stamp);
     });
   };
@@ -100,13 +107,13 @@ async function webMatch(browser, url) {
     const rec = await page.evaluate(() => {
       const r = window.zorvaBenchFrames;
       r.on = false;
-      return { stamps: r.stamps, work: r.work };
+      return { stamps: r.stamps, starts: r.starts, work: r.work };
     });
     const took = (Date.now() - from) / 1000;
     const ended = showsMatchEnd(await canvasPicture(page));
     if (errors.length) throw new Error(`page errors: ${errors.join('; ')}`);
-    const stamps = [...new Set(rec.stamps)].sort((a, b) => a - b);
-    return { took, ended, frames: stamps.slice(1).map((t, i) => t - stamps[i]), work: rec.work };
+    const gaps = (times) => times.slice(1).map((t, i) => t - times[i]);
+    return { took, ended, frames: gaps(rec.stamps), runs: gaps(rec.starts), work: rec.work };
   } finally {
     await context.close();
   }
@@ -143,19 +150,24 @@ console.log(`load after the page: ${uptime()}`);
 const native = nativeTool ? await nativeRun(nativeTool) : null;
 
 const interval = blank.interval;
-const frames = figures(web.frames), work = figures(web.work);
-const late = web.frames.filter((f) => f > 1.5 * interval).length;
+const stamped = figures(web.frames), ran = figures(web.runs), work = figures(web.work);
+const late = (gaps) => gaps.filter((f) => f > 1.5 * interval).length;
 console.log(`page: ${web.took.toFixed(0)} s of a rally; animation frame interval of a blank page ${interval.toFixed(2)} ms` +
   ` (${blank.late} of its ${blank.n} frames over 1.5 intervals)`);
 if (web.ended) console.log('page: the match ended inside the window (the handle entry or its dialog shows)');
 console.log(`${''.padEnd(34)} ${'frames'.padStart(6)} ${'median'.padStart(8)} ${'p99'.padStart(8)} ${'max'.padStart(8)} (ms)`);
-console.log(row('page frame time', frames));
+console.log(row('page frame time, timestamps', stamped));
+console.log(row('page frame time, callbacks run', ran));
 console.log(row('page frame work', work));
 if (native) console.log(row('native frame time (llvmpipe)', native));
-console.log(`longest page frame: ${(frames.max / interval).toFixed(2)} intervals; ${late} of ${frames.n} frames over 1.5` +
-  ` intervals (goal: none): ${late === 0 ? 'met' : 'NOT met'}`);
+for (const [what, gaps, f] of [['timestamps', web.frames, stamped], ['callbacks run', web.runs, ran]]) {
+  console.log(`page frames by ${what}: longest ${(f.max / interval).toFixed(2)} intervals; ${late(gaps)} of ${f.n}` +
+    ' over 1.5 intervals');
+}
+const over = Math.max(late(web.frames), late(web.runs));
+console.log(`goal (no page frame over 1.5 intervals): ${over === 0 ? 'met' : 'NOT met'}`);
 if (native) {
-  console.log(`page / native median frame time: ${(frames.median / native.median).toFixed(2)}` +
+  console.log(`page / native median frame time: ${(stamped.median / native.median).toFixed(2)}` +
     ` (the page is held to the animation frame rate; the native game runs unlimited)`);
   console.log(`page frame work / native median frame time: ${(work.median / native.median).toFixed(2)}`);
 }
