@@ -56,8 +56,12 @@ def main():
         files += [f"{src}/{rel}@{dst}/{rel}" for rel in sorted(found)]
     os.makedirs(out_dir, exist_ok=True)
     env = dict(os.environ, NODE_PATH=os.environ.get("NODE_PATH", "/usr/share/nodejs"))
-    subprocess.run([packager, "zorva.data", "--preload", *files, "--js-output=zorva.data.js", "--no-node"],
-                   cwd=out_dir, env=env, check=True, stdout=subprocess.DEVNULL)
+    # The packager reminds every run that the program needs a file system
+    # (FORCE_FILESYSTEM, which the link sets): shown only when it fails.
+    run = subprocess.run([packager, "zorva.data", "--preload", *files, "--js-output=zorva.data.js", "--no-node"],
+                         cwd=out_dir, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if run.returncode != 0:
+        sys.exit(f"{packager} failed ({run.returncode}):\n{run.stderr}")
     with open(os.path.join(out_dir, "zorva.data"), "rb") as f:
         digest = hashlib.sha256(f.read()).digest()
     loader_path = os.path.join(out_dir, "zorva.data.js")

@@ -113,7 +113,9 @@ export async function withBrowser(fn, options = {}) {
 // port. Anything outside the prefix is a 404, so a URL that is not relative
 // fails to load. Resolves to { origin, url, requests, close() }: url is the
 // site's folder; requests lists every path asked for, with its status.
-export function serve(root, { prefix = '/games/zorva/', headers = {} } = {}) {
+// files maps more paths of the host to HTML of their own (a portal page
+// that embeds the game, say).
+export function serve(root, { prefix = '/games/zorva/', headers = {}, files = {} } = {}) {
   const base = resolve(root);
   const requests = [];
   const server = createServer((req, res) => {
@@ -122,6 +124,11 @@ export function serve(root, { prefix = '/games/zorva/', headers = {} } = {}) {
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405).end();
       return done(405);
+    }
+    if (Object.hasOwn(files, path)) {
+      res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
+      res.end(req.method === 'HEAD' ? undefined : files[path]);
+      return done(200);
     }
     if (!path.startsWith(prefix)) {
       res.writeHead(404).end();

@@ -1,0 +1,182 @@
+// The engine's sound in the page, measured at the page's own output as the
+// desktop's mixer test measures OpenAL Soft's captured wave, against the
+// desktop's bounds: pitch, volume, pan, a pan and volume that follow a
+// playing sound, a looped effect and a looped stereo stream without gaps,
+// and a stream's length. The probe page (tests/web/sound_probe.cpp, in the
+// game's own page) plays the cases one after another with silence between
+// them, from the start click on.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { withBrowser } from './chromium.mjs';
+import { GamePage, artifactsDir } from './support.mjs';
+
+const probeDir = process.env.ZORVA_WEB_PROBE;
+const kSilence = 1e-3; // -60 dBFS
+
+// The page's whole recording, both channels, at the context's rate.
+async function recording(g) {
+  const r = await g.audio(() => {
+    const tap = window.__zorvaAudio.main();
+    const n = tap.chunks.reduce((a, c) => a + c.l.length, 0);
+    const l = new Float32Array(n), r = new Float32Array(n);
+    let at = 0;
+    for (const c of tap.chunks) {
+      l.set(c.l, at);
+      r.set(c.r, at);
+      at += c.l.length;
+    }
+    const b64 = (a) => {
+      const bytes = new Uint8Array(a.buffer);
+      let s = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      return btoa(s);
+    };
+    return { rate: tap.rate, l: b64(l), r: b64(r) };
+  });
+  const f = (s) => { const b = Buffer.from(s, 'base64'); return new Float32Array(b.buffer, b.byteOffset, b.length / 4); };
+  return { rate: r.rate, l: f(r.l), r: f(r.r) };
+}
+
+// A 16-bit stereo WAV of the recording, kept as an artifact to listen to.
+function saveWav(rec, name) {
+  const n = rec.l.length, buf = Buffer.alloc(44 + n * 4);
+  buf.write('RIFF', 0); buf.writeUInt32LE(36 + n * 4, 4); buf.write('WAVEfmt ', 8);
+  buf.writeUInt32LE(16, 16); buf.writeUInt16LE(1, 20); buf.writeUInt16LE(2, 22);
+  buf.writeUInt32LE(rec.rate, 24); buf.writeUInt32LE(rec.rate * 4, 28); buf.writeUInt16LE(4, 32); buf.writeUInt16LE(16, 34);
+  buf.write('data', 36); buf.writeUInt32LE(n * 4, 40);
+  const s = (v) => Math.max(-32768, Math.min(32767, Math.round(v * 32767)));
+  for (let i = 0; i < n; ++i) { buf.writeInt16LE(s(rec.l[i]), 44 + 4 * i); buf.writeInt16LE(s(rec.r[i]), 46 + 4 * i); }
+  mkdirSync(artifactsDir, { recursive: true });
+  writeFileSync(join(artifactsDir, name), buf);
+}
+
+// Stretches of sound, [begin, end) in samples, split where the output is
+// silent for more than 30 ms.
+function spans(rec) {
+  const out = [], gap = Math.round(0.03 * rec.rate);
+  let begin = -1, lastLoud = -1;
+  for (let i = 0; i < rec.l.length; ++i) {
+    const loud = Math.abs(rec.l[i]) >= kSilence || Math.abs(rec.r[i]) >= kSilence;
+    if (!loud) continue;
+    if (begin < 0) begin = i;
+    else if (i - lastLoud > gap) { out.push({ begin, end: lastLoud + 1 }); begin = i; }
+    lastLoud = i;
+  }
+  if (begin >= 0) out.push({ begin, end: lastLoud + 1 });
+  return out;
+}
+
+const inner = (s, m) => ({ begin: s.begin + m, end: Math.max(s.begin + m, s.end - m) });
+const rms = (v, s) => { let a = 0; for (let i = s.begin; i < s.end; ++i) a += v[i] * v[i]; return s.end > s.begin ? Math.sqrt(a / (s.end - s.begin)) : 0; };
+function frequency(v, s, rate) {
+  let first = 0, last = 0, n = 0;
+  for (let i = s.begin + 1; i < s.end; ++i) {
+    if (v[i - 1] < 0 && v[i] >= 0) { if (n === 0) first = i; last = i; ++n; }
+  }
+  return n < 2 ? 0 : ((n - 1) * rate) / (last - first);
+}
+function quietWindows(rec, s, window, floor) {
+  let q = 0;
+  for (let b = s.begin; b + window <= s.end; b += window) {
+    const w = { begin: b, end: b + window };
+    if (Math.max(rms(rec.l, w), rms(rec.r, w)) < floor) ++q;
+  }
+  return q;
+}
+const maxStep = (v, s) => { let m = 0; for (let i = s.begin + 1; i < s.end; ++i) m = Math.max(m, Math.abs(v[i] - v[i - 1])); return m; };
+
+// The cases the probe plays, in order, with sound; "volume 0" plays none.
+const audible = ['pitch 1', 'pitch 0.5', 'pitch 2', 'volume 100', 'volume 25', 'pan -100', 'pan 100', 'pan -25', 'pan 25',
+  'pan follows', 'looped effect', 'looped stream', 'stream'];
+
+test('the engine\'s sound in the page: pitch, volume, pan, loops and a stream as on the desktop', async () => {
+  assert.ok(probeDir && existsSync(join(probeDir, 'zorva.js')), `no sound probe page in ${probeDir} (the web build's zorva_sound_probe)`);
+  await withBrowser(async (browser) => {
+    const g = await GamePage.open(browser, { site: probeDir, name: 'sound' });
+    try {
+      await g.start();
+      await g.waitLog('probe done', { seconds: 90 });
+      g.assertClean();
+      const rec = await recording(g);
+      saveWav(rec, 'sound-probe.wav');
+      const ms = (x) => Math.round((rec.rate * x) / 1000);
+      const found = spans(rec);
+      assert.equal(found.length, audible.length,
+        `${found.length} stretches of sound, not ${audible.length}: ${found.map((s) => ((s.end - s.begin) / rec.rate).toFixed(3)).join(', ')} s`);
+      const at = Object.fromEntries(audible.map((name, i) => [name, found[i]]));
+      const seconds = (s) => (s.end - s.begin) / rec.rate;
+
+      // Pitch scales the frequency and the length together.
+      for (const [name, pitch] of [['pitch 1', 1], ['pitch 0.5', 0.5], ['pitch 2', 2]]) {
+        const s = at[name], f = frequency(rec.l, inner(s, ms(10)), rec.rate);
+        console.log(`${name}: ${f.toFixed(2)} Hz for ${seconds(s).toFixed(3)} s`);
+        assert.ok(Math.abs(f - 440 * pitch) <= 440 * pitch * 0.01, `${name}: ${f} Hz`);
+        assert.ok(Math.abs(seconds(s) - 0.3 / pitch) <= 0.01, `${name}: heard for ${seconds(s)} s`);
+      }
+      // Centred: as loud on both sides.
+      const c = inner(at['pitch 1'], ms(20));
+      const centre = rms(rec.r, c) / rms(rec.l, c);
+      assert.ok(centre >= 0.9 && centre <= 1.1, `pan 0: right/left ${centre}`);
+
+      // Volume is a linear gain (and 0 plays nothing: the gap after
+      // "volume 25" spans the whole silent case).
+      const level = (name) => { const s = inner(at[name], ms(20)); return rms(rec.l, s) + rms(rec.r, s); };
+      const quarter = level('volume 25') / level('volume 100');
+      console.log(`volume 25: ${quarter.toFixed(4)} of volume 100`);
+      assert.ok(Math.abs(quarter - 0.25) <= 0.25 * 0.05, `volume 25 gives ${quarter} of volume 100`);
+      const silentGap = (at['pan -100'].begin - at['volume 25'].end) / rec.rate;
+      assert.ok(silentGap > 1.0, `volume 0 was heard (the gap after volume 25 is ${silentGap} s)`);
+
+      // Pan, by the desktop's bounds on the right/left ratio.
+      for (const [name, lo, hi] of [['pan 100', 8, 1e9], ['pan -100', 0, 1 / 8], ['pan 25', 1.5, 8], ['pan -25', 1 / 8, 1 / 1.5]]) {
+        const s = inner(at[name], ms(20)), ratio = rms(rec.r, s) / Math.max(rms(rec.l, s), 1e-9);
+        console.log(`${name}: right/left ${ratio.toPrecision(3)}`);
+        assert.ok(ratio >= lo && ratio <= hi, `${name}: right/left ${ratio}, not in [${lo}, ${hi}]`);
+      }
+
+      // Pan and volume changed on a playing sound.
+      {
+        const s = at['pan follows'];
+        const before = { begin: s.begin + ms(20), end: s.begin + ms(170) }, after = { begin: s.end - ms(170), end: s.end - ms(20) };
+        assert.ok(rms(rec.l, before) > 8 * rms(rec.r, before), 'the sound did not start on the left');
+        assert.ok(rms(rec.r, after) > 8 * rms(rec.l, after), 'the sound did not move to the right');
+        const half = rms(rec.r, after) / rms(rec.l, before);
+        console.log(`pan follows: ${half.toFixed(3)} of the level after the volume went to 50`);
+        assert.ok(Math.abs(half - 0.5) <= 0.5 * 0.05, `volume 50 on a playing sound gives ${half}`);
+      }
+
+      // Loops: no gap, no click where they join, as long as they were let run.
+      for (const name of ['looped effect', 'looped stream']) {
+        const s = inner(at[name], ms(10));
+        const quiet = quietWindows(rec, s, ms(5), 0.1), step = Math.max(maxStep(rec.l, s), maxStep(rec.r, s));
+        console.log(`${name}: ${seconds(at[name]).toFixed(3)} s, ${quiet} quiet 5 ms windows, largest step ${step.toFixed(3)}`);
+        assert.ok(seconds(at[name]) > 0.95, `${name}: heard only ${seconds(at[name])} s of 1 s`);
+        assert.equal(quiet, 0, `${name}: gaps`);
+        assert.ok(step < 0.1, `${name}: a click (step ${step})`);
+      }
+      {
+        const s = inner(at['looped stream'], ms(10));
+        const l = frequency(rec.l, s, rec.rate), r = frequency(rec.r, s, rec.rate);
+        console.log(`looped stream: ${l.toFixed(1)} Hz left, ${r.toFixed(1)} Hz right`);
+        assert.ok(Math.abs(l - 440) <= 4.4 && Math.abs(r - 660) <= 6.6, `the stereo stream gives ${l} / ${r} Hz`);
+      }
+
+      // The 2 s stream plays once, whole and in order: its sweep's frequency
+      // in every 100 ms is where it should be.
+      {
+        const s = at.stream;
+        console.log(`stream: ${seconds(s).toFixed(4)} s`);
+        assert.ok(Math.abs(seconds(s) - 2.0) <= 0.01, `the 2 s stream lasts ${seconds(s)} s`);
+        for (let t = 0.05; t + 0.1 < 1.95; t += 0.1) {
+          const w = { begin: s.begin + ms(t * 1000), end: s.begin + ms((t + 0.1) * 1000) };
+          const want = 300 + (600 * (t + 0.05)) / 2, f = frequency(rec.l, w, rec.rate);
+          assert.ok(Math.abs(f - want) <= want * 0.02, `the stream at ${t.toFixed(2)} s: ${f.toFixed(1)} Hz, not ${want.toFixed(1)}`);
+        }
+      }
+    } finally {
+      await g.close();
+    }
+  });
+});
