@@ -1,7 +1,7 @@
 // Where the engine reads data files and writes its own files (INI, log).
 // The calls marked "portable" are paths.cpp's; those marked "platform" are
-// implemented by each platform file (platform_linux.cpp,
-// platform_windows.cpp).
+// implemented by each platform's files (platform_posix.cpp with
+// platform_linux.cpp or platform_web.cpp; platform_windows.cpp).
 #pragma once
 
 #include <string>
@@ -10,7 +10,7 @@ namespace zorva::paths {
 
 // Portable: "Info\\resources.txt" -> "Info/resources.txt".
 std::string FromGamePath(const std::string& name);
-// Platform: "/..." on Linux; a leading slash or a drive ("C:\\") on Windows.
+// Platform: "/..." on Linux and the web; a leading slash or a drive ("C:\\") on Windows.
 bool IsAbsolute(const std::string& path);
 // Portable: a + "/" + b without doubled slashes; b absolute is returned as is.
 std::string Join(const std::string& a, const std::string& b);
@@ -21,7 +21,8 @@ std::string DirName(const std::string& path);
 std::string LexicallyNormal(const std::string& path);
 
 // Platform: the directory of the running executable (/proc/self/exe on Linux,
-// GetModuleFileNameW on Windows), or "." when unknown.
+// GetModuleFileNameW on Windows; the data package's folder /zorva on the
+// web), or "." when unknown.
 std::string ExecutableDir();
 // Portable: the data directory for an executable directory: the directory itself when
 // it holds Info/resources.txt, else <exe dir>/../share/zorva or
@@ -31,7 +32,7 @@ std::string DataDirFor(const std::string& exeDir);
 // Platform: where the user's own files go when the executable's directory is not
 // writable: $XDG_DATA_HOME/zorva, or $HOME/.local/share/zorva, on Linux (empty
 // when neither variable is set); the roaming application data's ZORVA on
-// Windows.
+// Windows; the folder kept in the browser's storage, /zorva-user, on the web.
 std::string UserDataDir();
 
 // Portable: where the engine's own files go: under `preferred` when it can be written,
@@ -47,7 +48,8 @@ WriteDirs WriteDirsFor(const std::string& exeDir, const std::string& dataDir, co
 
 // Platform: true when a file can be created in dir (creating dir and its parents if
 // needed). Really creates and removes a probe file, since permission bits
-// alone do not tell (root ignores them on writable mounts).
+// alone do not tell (root ignores them on writable mounts). On the web only
+// the user's folder counts: the rest of the page's files vanish at a reload.
 bool DirectoryWritable(const std::string& dir);
 // Portable: creates dir and its parents; true when it exists afterwards.
 bool MakeDirs(const std::string& dir);

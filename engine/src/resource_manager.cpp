@@ -119,7 +119,8 @@ struct hgeResourceManager::Loaded {
 
   // The texture's entry: the loaded one, else the script's file, else a file
   // of that name.
-  Texture& LoadTexture(HGE* hge, const ResourceScript* script, const char* name, int resgroup);
+  // (Its parameters are named apart from hgeResourceManager's own members.)
+  Texture& LoadTexture(HGE* engine, const ResourceScript* from, const char* name, int resgroup);
 };
 
 hgeResourceManager::hgeResourceManager(const char* scriptname)
@@ -167,25 +168,25 @@ HTEXTURE hgeResourceManager::GetTexture(const char* name, int resgroup) {
   return loaded->LoadTexture(hge, script.get(), name, resgroup).hold.Get();
 }
 
-hgeResourceManager::Loaded::Texture& hgeResourceManager::Loaded::LoadTexture(HGE* hge, const ResourceScript* script,
+hgeResourceManager::Loaded::Texture& hgeResourceManager::Loaded::LoadTexture(HGE* engine, const ResourceScript* from,
                                                                              const char* name, int resgroup) {
   if (auto it = textures.find(name); it != textures.end()) return it->second;
 
   std::string file = name;  // not in the script: a file of that name
   int group = resgroup;
-  if (script != nullptr) {
-    if (auto it = script->textures.find(name); it != script->textures.end()) {
+  if (from != nullptr) {
+    if (auto it = from->textures.find(name); it != from->textures.end()) {
       file = it->second.filename;
       group = it->second.group;
     }
   }
   Loaded::Texture t;
   t.group = group;
-  const std::string path = hge->Resource_MakePath(file.c_str());
+  const std::string path = engine->Resource_MakePath(file.c_str());
   if (!zorva::FileExists(path)) {
-    zorva::LogOnce(hge, "file not found: " + path);
+    zorva::LogOnce(engine, "file not found: " + path);
   } else {
-    t.hold = TextureHold(hge, path);
+    t.hold = TextureHold(engine, path);
   }
   // A failure is remembered too: no file access on the next call.
   return textures[name] = std::move(t);

@@ -62,8 +62,9 @@ class VideoBackend {
   virtual void WaitForEvents(int milliseconds) = 0;
 
   // Called at the top of every pass of the engine's loop, before the
-  // events are pumped: keeps the loop at the driver's pace. False ends the
-  // loop.
+  // events are pumped, and after each frame of the splash (with a cap of
+  // 100 frames a second): keeps the loop at the driver's pace. False ends
+  // the loop.
   virtual bool PaceFrame(const FramePace& pace) = 0;
   // One pass of the loop while suspended, the passes-th in a row; false
   // when nothing can end the suspension (the loop then ends).

@@ -163,4 +163,9 @@
     show("failed");
   }
   Module.onAbort = failed;
+  // A file that does not load (the data package's loader throws) leaves no
+  // program to start: the page says so rather than loading for ever.
+  window.addEventListener("error", function() {
+    if (window.zorvaState === "loading") failed();
+  });
 })();
