@@ -159,6 +159,7 @@ export function serve(root, { prefix = '/games/zorva/', headers = {}, files = {}
         origin,
         url: origin + prefix,
         requests,
+        files,
         close: () => new Promise((r) => { server.closeAllConnections?.(); server.close(() => r()); }),
       });
     });

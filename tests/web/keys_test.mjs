@@ -26,6 +26,8 @@ test('keys in an iframe of a taller page: a match\'s keys scroll nothing and nav
   await withBrowser(async (browser) => {
     await withGame(browser, { name: 'iframe-keys', parentHtml: portal, viewport: { width: 1024, height: 768 } }, async (g) => {
       await g.start();
+      const focus = await g.frame.evaluate(() => ({ has: document.hasFocus(), id: document.activeElement && document.activeElement.id }));
+      assert.deepEqual(focus, { has: true, id: 'canvas' }, 'the start click did not give the canvas the keyboard');
       await startMatch(g);
       const where = () => Promise.all([
         g.page.evaluate(() => ({ x: scrollX, y: scrollY, url: location.href, history: history.length })),
@@ -82,8 +84,9 @@ function fakePad() {
   };
   navigator.getGamepads = () => [pad, null, null, null];
   window.__zorvaPad = {
-    set(button, down) {
-      pad.buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
+    set(kind, index, value) {
+      if (kind === 'axis') pad.axes[index] = value;
+      else pad.buttons[index] = { pressed: value > 0, touched: value > 0, value };
       pad.timestamp += 16;
     },
     connect() {
@@ -94,24 +97,32 @@ function fakePad() {
   };
 }
 
-test('a game controller: the D-pad moves the menu\'s focus, A chooses, B leaves the high scores', async () => {
-  await withBrowser(async (browser) => {
-    await withGame(browser, { name: 'gamepad', beforeLoad: (page) => page.evaluateOnNewDocument(fakePad) }, async (g) => {
-      await g.start();
-      await g.frame.evaluate(() => window.__zorvaPad.connect());
-      await g.waitShot('menu', showsMenu, 20);
-      await sleep(1200);
-      const tap = async (button) => {
-        await g.frame.evaluate((b) => window.__zorvaPad.set(b, true), button);
-        await sleep(120);
-        await g.frame.evaluate((b) => window.__zorvaPad.set(b, false), button);
-        await sleep(250);
-      };
-      await tap(13); // down: "High Scores"
-      await tap(0); // A
-      await g.waitShot('high-scores', showsHighScores, 5);
-      await tap(1); // B
-      await g.waitShot('menu-again', showsMenu, 5);
+// The menu's Down from the pad's D-pad, and from its left stick's first
+// push (the browser reports a stick only as it changes).
+const moves = [
+  { name: 'the D-pad', down: ['button', 13] },
+  { name: 'the left stick', down: ['axis', 1] },
+];
+for (const move of moves) {
+  test(`a game controller: ${move.name} moves the menu's focus, A chooses, B leaves the high scores`, async () => {
+    await withBrowser(async (browser) => {
+      await withGame(browser, { name: `gamepad-${move.name.replace(/\W+/g, '-')}`, beforeLoad: (page) => page.evaluateOnNewDocument(fakePad) }, async (g) => {
+        await g.start();
+        await g.frame.evaluate(() => window.__zorvaPad.connect());
+        await g.waitShot('menu', showsMenu, 20);
+        await sleep(1200);
+        const tap = async ([kind, index]) => {
+          await g.frame.evaluate((kind, index) => window.__zorvaPad.set(kind, index, 1), kind, index);
+          await sleep(120);
+          await g.frame.evaluate((kind, index) => window.__zorvaPad.set(kind, index, 0), kind, index);
+          await sleep(250);
+        };
+        await tap(move.down); // "High Scores"
+        await tap(['button', 0]); // A
+        await g.waitShot('high-scores', showsHighScores, 5);
+        await tap(['button', 1]); // B
+        await g.waitShot('menu-again', showsMenu, 5);
+      });
     });
   });
-});
+}

@@ -62,6 +62,7 @@ test('start screen: nothing plays before the gesture; then the title menu looks 
       assert.equal(lines.length, 3, `the menu shows ${lines.length} lines of red text; see ${g.saveShot('settled-menu')}`);
       assert.deepEqual(lines, linuxLines, `the lines stand elsewhere than on Linux; see ${g.saveShot('settled-menu')}`);
       const { off, where } = differingPixels(got, want, 24);
+      console.log(`title menu against the Linux build's: ${off} of 480000 pixels differ by more than 24`);
       assert.ok(off <= (800 * 600) / 200, `${off} pixels unlike the Linux build's within ${JSON.stringify(where)}; see ${g.saveShot('settled-menu')}`);
       assert.ok(menu);
 

@@ -158,12 +158,12 @@ function pageHooks() {
 
 // The game's page: a server for the site, a tab with the hooks, and every
 // log line and error seen. parentHtml puts the game in an iframe of a page
-// that the test writes ({GAME} in it is the game's URL).
+// of another origin that the test writes ({GAME} in it is the game's URL).
 export class GamePage {
   static async open(browser, { site = siteDir, name = 'page', parentHtml = null, startPath = '', viewport = { width: 800, height: 600 }, beforeLoad = null } = {}) {
     const g = new GamePage();
     g.name = name;
-    g.server = await serve(site, parentHtml ? { files: { '/portal/index.html': parentHtml.replace('{GAME}', '/games/zorva/') } } : {});
+    g.server = await serve(site, parentHtml ? { files: { '/portal/index.html': parentHtml } } : {});
     g.browser = browser;
     g.page = await browser.newPage();
     await g.page.setViewport(viewport);
@@ -188,8 +188,10 @@ export class GamePage {
     if (beforeLoad) await beforeLoad(g.page);
     g.cdp = await g.page.createCDPSession();
     if (parentHtml) {
-      // The parent page is served from another folder of the same host.
-      g.parentUrl = g.server.origin + '/portal/index.html';
+      // The parent page comes from another origin (localhost against
+      // 127.0.0.1), as a portal's page does.
+      g.parentUrl = g.server.origin.replace('127.0.0.1', 'localhost') + '/portal/index.html';
+      g.server.files['/portal/index.html'] = parentHtml.replace('{GAME}', g.server.url);
       await g.page.goto(g.parentUrl);
       const handle = await g.page.waitForSelector('iframe');
       g.frame = await handle.contentFrame();
