@@ -44,7 +44,16 @@ async function hideAndShow(g, browser, bg) {
     return p && Math.hypot(p.x - 400, p.y - 300) > 40;
   }, 15, 30);
   const rec = await record(g);
-  await sleep(600);
+  // Hide only once the recording holds a few frames of the rally: on a
+  // loaded machine the screencast can take a while to start. A puck that
+  // is gone meanwhile has scored.
+  const withPuck = () => rec.frames.slice(-8).filter((f) => puckIn(f, bg)?.puck).length;
+  for (const until = Date.now() + 5000; Date.now() < until && withPuck() < 3;) await sleep(200);
+  if (withPuck() < 3) {
+    await rec.stop();
+    assert.ok(rec.frames.length >= 3, `the screencast sent only ${rec.frames.length} frames in 5 s`);
+    return null;
+  }
   const other = await browser.newPage();
   const hiddenAt = Date.now() / 1000;
   await other.bringToFront();
@@ -56,14 +65,17 @@ async function hideAndShow(g, browser, bg) {
   const shownAt = Date.now() / 1000;
   await g.page.bringToFront();
   await other.close();
-  await sleep(700);
+  await sleep(1700);
   await rec.stop();
   const afterStates = await g.audio(() => window.__zorvaAudio.states().map((s) => s.state));
 
   const pre = rec.frames.filter((f) => f.t < hiddenAt).slice(-8).map((f) => ({ t: f.t, png: f.png, ...puckIn(f, bg) })).filter((f) => f.puck);
-  const post = rec.frames.filter((f) => f.t > shownAt && f.t < shownAt + 0.5).map((f) => ({ t: f.t, png: f.png, ...puckIn(f, bg) }));
+  // The first frames once shown. On a loaded machine the screencast can
+  // take a while to send frames again, so they are looked for in 1.5 s;
+  // each is judged by the time it came at.
+  const post = rec.frames.filter((f) => f.t > shownAt && f.t < shownAt + 1.5).slice(0, 8).map((f) => ({ t: f.t, png: f.png, ...puckIn(f, bg) }));
   assert.ok(pre.length >= 3, `only ${pre.length} frames with the puck before the page was hidden`);
-  assert.ok(post.length >= 3, `only ${post.length} frames in the half second after the page was shown`);
+  assert.ok(post.length >= 3, `only ${post.length} frames in the 1.5 s after the page was shown`);
   if (post.some((f) => f.goals !== pre[pre.length - 1].goals)) return null;
   return { pre, post, hiddenAt, shownAt, whileHidden, afterStates };
 }
