@@ -108,7 +108,6 @@
     event.stopPropagation();
     window.removeEventListener("keydown", start, true);
     window.removeEventListener("pointerdown", start, true);
-    Module.zorvaWaiting = false;
     setState("running");
     show(null);
     canvas.focus({preventScroll: true});
@@ -134,7 +133,6 @@
 
   Module.onRuntimeInitialized = function() {
     loadTitleFont().then(function() {
-      Module.zorvaWaiting = true;
       setState("waiting");
       show("start");
       window.addEventListener("keydown", start, true);
