@@ -51,6 +51,9 @@ WriteDirs WriteDirsFor(const std::string& exeDir, const std::string& dataDir, co
 // alone do not tell (root ignores them on writable mounts). On the web only
 // the user's folder counts: the rest of the page's files vanish at a reload.
 bool DirectoryWritable(const std::string& dir);
+// Platform (POSIX ones): whether dir may hold the game's files at all,
+// before the probe: everywhere on Linux, only the user's folder on the web.
+bool MayWriteUnder(const std::string& dir);
 // Portable: creates dir and its parents; true when it exists afterwards.
 bool MakeDirs(const std::string& dir);
 

@@ -24,6 +24,17 @@ namespace paths {
 
 bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
+bool DirectoryWritable(const std::string& dir) {
+  if (!MayWriteUnder(dir) || !MakeDirs(dir)) return false;
+  if (access(dir.c_str(), W_OK | X_OK) != 0) return false;
+  std::string probe = Join(dir, ".zorva-write-probe-" + std::to_string(getpid()));
+  int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  unlink(probe.c_str());
+  return true;
+}
+
 }  // namespace paths
 
 namespace platform {

@@ -75,15 +75,7 @@ std::string ExecutableDir() { return kProgramDir; }
 
 std::string UserDataDir() { return kUserDir; }
 
-bool DirectoryWritable(const std::string& dir) {
-  if (!InUserDir(LexicallyNormal(dir)) || !MakeDirs(dir)) return false;
-  std::string probe = Join(dir, ".zorva-write-probe");
-  int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  close(fd);
-  unlink(probe.c_str());
-  return true;
-}
+bool MayWriteUnder(const std::string& dir) { return InUserDir(LexicallyNormal(dir)); }
 
 }  // namespace paths
 
