@@ -160,10 +160,16 @@ function pageHooks() {
 // log line and error seen. parentHtml puts the game in an iframe of a page
 // of another origin that the test writes ({GAME} in it is the game's URL).
 export class GamePage {
-  static async open(browser, { site = siteDir, name = 'page', parentHtml = null, startPath = '', viewport = { width: 800, height: 600 }, beforeLoad = null } = {}) {
+  // server: a server from serve() to share (another tab of the same site),
+  // else one of its own made with serveOptions; expectedErrors: patterns of
+  // the console errors the test provokes on purpose, kept in g.expected
+  // rather than failing it.
+  static async open(browser, { site = siteDir, name = 'page', parentHtml = null, startPath = '', viewport = { width: 800, height: 600 }, beforeLoad = null, server = null, serveOptions = {}, expectedErrors = [] } = {}) {
     const g = new GamePage();
     g.name = name;
-    g.server = await serve(site, parentHtml ? { files: { '/portal/index.html': parentHtml } } : {});
+    g.ownServer = !server;
+    g.server = server || await serve(site, parentHtml ? { files: { '/portal/index.html': parentHtml }, ...serveOptions } : serveOptions);
+    g.expected = [];
     g.browser = browser;
     g.page = await browser.newPage();
     await g.page.setViewport(viewport);
@@ -174,7 +180,9 @@ export class GamePage {
       g.logs.push(text);
       // The browser asks the host for /favicon.ico by itself.
       const browserOwn = /favicon\.ico$/.test(m.location()?.url || '');
-      if (m.type() === 'error' && !browserOwn) g.errors.push(`console error: ${text}`);
+      if (m.type() !== 'error' || browserOwn) return;
+      if (expectedErrors.some((re) => re.test(text))) g.expected.push(text);
+      else g.errors.push(`console error: ${text}`);
     });
     g.page.on('pageerror', (e) => g.errors.push(`page error: ${e.message || e}`));
     g.page.on('error', (e) => g.errors.push(`page crashed: ${e.message || e}`));
@@ -204,7 +212,7 @@ export class GamePage {
 
   async close() {
     await this.page.close().catch(() => {});
-    await this.server.close();
+    if (this.ownServer) await this.server.close();
   }
 
   // No page error, console error, unhandled rejection or missing file.
