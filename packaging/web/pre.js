@@ -80,62 +80,59 @@
     showProgress();
   };
 
-  // The program (zorva.wasm), fetched once: its bytes are counted as they
-  // come and compiled as they come, whatever type the host says they are
-  // (a host that sends application/octet-stream makes the browser refuse to
-  // compile a streamed response, and Emscripten's own fallback fetches the
-  // file a second time). Should streaming compilation fail all the same,
-  // the bytes already fetched are compiled.
+  // The program (zorva.wasm), fetched once. A copy of the response (the
+  // browser's own clone: one request) is read to count its bytes for the
+  // bar. Where the host sends the program as application/wasm it is
+  // compiled as it comes; under any other type the browser refuses to
+  // compile a stream (Emscripten's own fallback then fetches the file a
+  // second time), so the counted bytes are compiled, as they are should
+  // streaming compilation fail for any other reason.
   function fetchProgram(imports, instantiated) {
     var url = Module.locateFile("zorva.wasm");
     fetch(url, {credentials: "same-origin"}).then(function(response) {
       if (!response.ok) throw new Error(response.status + " " + response.statusText + " for " + url);
       // A compressed response's length is the compressed one, while the
-      // body comes decoded: its total is unknown then.
+      // body comes decoded: its total is unknown until it has all come.
       var length = Number(response.headers.get("Content-Length")) || 0;
       var coded = (response.headers.get("Content-Encoding") || "identity") !== "identity";
       loading.program.total = coded ? 0 : length;
+      var reader = response.clone().body.getReader();
       var chunks = [];
-      var reader = response.body.getReader();
-      // The next part of the body, counted (and kept until compiled).
-      function next() {
+      function read() {
         return reader.read().then(function(part) {
           if (part.done) {
-            if (!loading.program.total) loading.program.total = loading.program.loaded;
-          } else {
-            if (chunks) chunks.push(part.value);
-            loading.program.loaded += part.value.length;
+            loading.program.total = loading.program.loaded;
+            showProgress();
+            return chunks;
           }
+          chunks.push(part.value);
+          loading.program.loaded += part.value.length;
           showProgress();
-          return part;
+          return read();
         });
       }
-      var counted = new ReadableStream({
-        pull: function(controller) {
-          return next().then(function(part) {
-            if (part.done) controller.close();
-            else controller.enqueue(part.value);
-          });
-        },
-      });
-      // Reads the rest of the body: the compiler may stop reading once it
-      // has the whole module, and a body left unread is an aborted request.
-      function drain() {
-        return next().then(function(part) { return part.done ? undefined : drain(); });
-      }
-      var streamed = typeof WebAssembly.instantiateStreaming === "function"
-        ? WebAssembly.instantiateStreaming(new Response(counted, {headers: {"Content-Type": "application/wasm"}}), imports)
-        : Promise.reject(new Error("no streaming compilation"));
-      return streamed.then(function(result) {
-        chunks = null;
-        return drain().then(function() { return result; });
-      }, function(error) {
-        console.warn("ZORVA: streaming compilation failed (" + error + "); compiling the fetched bytes");
-        return drain().then(function() {
-          return new Blob(chunks).arrayBuffer();
+      var counted = read();
+      function fromBytes() {
+        return counted.then(function(parts) {
+          return new Blob(parts).arrayBuffer();
         }).then(function(bytes) {
           return WebAssembly.instantiate(bytes, imports);
         });
+      }
+      var typed = /^application\/wasm\b/i.test(response.headers.get("Content-Type") || "");
+      var compiled;
+      if (typed && typeof WebAssembly.instantiateStreaming === "function") {
+        compiled = WebAssembly.instantiateStreaming(response, imports).catch(function(error) {
+          console.warn("ZORVA: streaming compilation failed (" + error + "); compiling the fetched bytes");
+          return fromBytes();
+        });
+      } else {
+        response.body.cancel();
+        compiled = fromBytes();
+      }
+      return Promise.all([compiled, counted]).then(function(done) {
+        chunks = null;
+        return done[0];
       });
     }).then(function(result) {
       instantiated(result.instance, result.module);

@@ -15,6 +15,13 @@ export const repoRoot = new URL('../..', import.meta.url).pathname;
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// The bound of a wait for something the page does: a wait ends when its
+// condition holds, and a loaded machine (load 40 on 15 cores, a slow phone)
+// can delay any picture, state or log line many times over, so no bound is
+// shorter than a minute; the seconds a test names are how long it takes on
+// a quiet machine.
+export const bound = (seconds) => Math.max(seconds, 60);
+
 // Installed before any script of the page (and of its frames): every
 // AudioContext made is tapped at its output. A connection to the context's
 // destination goes to a gain node instead, which feeds the destination and a
@@ -227,6 +234,7 @@ export class GamePage {
   }
 
   async waitState(want, seconds = 30, { gesture = true } = {}) {
+    seconds = bound(seconds);
     const end = Date.now() + seconds * 1000;
     let s;
     while (Date.now() < end) {
@@ -240,6 +248,7 @@ export class GamePage {
 
   // Waits for the count-th log line that starts with prefix; returns it.
   async waitLog(prefix, { seconds = 20, count = 1 } = {}) {
+    seconds = bound(seconds);
     const end = Date.now() + seconds * 1000;
     while (Date.now() < end) {
       const seen = this.logs.filter((l) => l.startsWith(prefix));
@@ -299,6 +308,7 @@ export class GamePage {
   }
 
   async waitShot(label, pred, seconds = 10, intervalMs = 100) {
+    seconds = bound(seconds);
     const end = Date.now() + seconds * 1000;
     let img = null;
     while (Date.now() < end) {
