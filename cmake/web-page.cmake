@@ -105,6 +105,7 @@ function(zorva_site target dir program data)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/licenses
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/web/index.html ${dir}/index.html
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:${program}>/zorva.js $<TARGET_FILE_DIR:${program}>/zorva.wasm ${dir}/
+    COMMAND ${CMAKE_COMMAND} -DSITE=${dir} -P ${CMAKE_SOURCE_DIR}/packaging/web/stamp-program-size.cmake
     COMMAND ${CMAKE_COMMAND} -E copy ${data}/zorva.data ${dir}/zorva.data
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${dir}/LICENSE
     COMMAND ${CMAKE_COMMAND} -E copy ${ZORVA_BOX_FONT_LICENSE} ${dir}/licenses/DejaVu.txt

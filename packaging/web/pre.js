@@ -46,6 +46,11 @@
 
   // ------------------------------------------------------------ loading
 
+  // The program's size, written in by the build (packaging/web/
+  // stamp-program-size.cmake); a page built without it learns it from the
+  // response.
+  var programBytes = /^\d+$/.test("@ZORVA_PROGRAM_BYTES@") ? Number("@ZORVA_PROGRAM_BYTES@") : 0;
+
   // What has come of each file, in bytes; total 0 while unknown.
   var loading = {program: {loaded: 0, total: 0}, data: {loaded: 0, total: 0}};
   function showProgress() {
@@ -92,10 +97,11 @@
     fetch(url, {credentials: "same-origin"}).then(function(response) {
       if (!response.ok) throw new Error(response.status + " " + response.statusText + " for " + url);
       // A compressed response's length is the compressed one, while the
-      // body comes decoded: its total is unknown until it has all come.
+      // body comes decoded: without the build's size its total is unknown
+      // until it has all come.
       var length = Number(response.headers.get("Content-Length")) || 0;
       var coded = (response.headers.get("Content-Encoding") || "identity") !== "identity";
-      loading.program.total = coded ? 0 : length;
+      loading.program.total = programBytes || (coded ? 0 : length);
       var reader = response.clone().body.getReader();
       var chunks = [];
       function read() {
