@@ -152,10 +152,10 @@
 
   // ------------------------------------------------------------ the user's files
 
-  // The user's folder is kept in IndexedDB in the form Emscripten's IDBFS
-  // keeps it (database "/zorva-user", store "FILE_DATA", one record per path:
-  // timestamp, mode, contents), so what earlier versions of the page stored
-  // is read. A save writes each changed file in a transaction of its own and
+  // The user's folder is kept in IndexedDB in the form of Emscripten's IDBFS
+  // (database "/zorva-user", store "FILE_DATA", one record per path:
+  // timestamp, mode, contents), so a table stored by a page that mounts
+  // IDBFS on the folder reads here, and the other way round. A save writes each changed file in a transaction of its own and
   // tells a failed one from a kept one; a connection the browser closed
   // (site data cleared) is opened again at the next save.
   var kUserDir = "/zorva-user", kStore = "FILE_DATA", kVersion = 21;
@@ -186,7 +186,7 @@
   function problemOf(error) {
     var name = error && error.name;
     if (name === "QuotaExceededError") return "full";
-    if (name === "ZorvaNoIndexedDB") return "missing";
+    if (name === "NoIndexedDB") return "missing";
     return "refused";
   }
 
@@ -227,8 +227,8 @@
         // sandboxed without allow-same-origin).
         factory = window.indexedDB;
         if (!factory) {
-          var missing = new Error("this browser has no IndexedDB");
-          missing.name = "ZorvaNoIndexedDB";
+          var missing = new Error("window.indexedDB is undefined");
+          missing.name = "NoIndexedDB";
           throw missing;
         }
         request = factory.open(kUserDir, kVersion);
