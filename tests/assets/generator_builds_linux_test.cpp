@@ -27,14 +27,15 @@ struct Variant {
   const char* cxx;
   const char* flags;      // CMAKE_C_FLAGS and CMAKE_CXX_FLAGS
   const char* cpuNeeds;   // a flag of /proc/cpuinfo the program needs, or ""
+  bool x86;               // the flags are x86 compilers' only
 };
 
 void PrintTo(const Variant& v, std::ostream* os) { *os << v.cxx << " " << v.flags; }
 
 const Variant kVariants[] = {
-    {"Clang", "clang", "clang++", "", ""},
-    {"GccX87", "gcc", "g++", "-mfpmath=387", ""},
-    {"GccFusedMultiplyAdd", "gcc", "g++", "-mfma -ffp-contract=fast", "fma"},
+    {"Clang", "clang", "clang++", "", "", false},
+    {"GccX87", "gcc", "g++", "-mfpmath=387", "", true},
+    {"GccFusedMultiplyAdd", "gcc", "g++", "-mfma -ffp-contract=fast", "fma", true},
 };
 
 std::string SourceTree() {
@@ -69,6 +70,9 @@ class GeneratorBuild : public ::testing::TestWithParam<Variant> {};
 
 TEST_P(GeneratorBuild, WritesTheBuildsBytes) {
   const Variant& v = GetParam();
+#if !defined(__x86_64__) && !defined(__i386__)
+  if (v.x86) GTEST_SKIP() << "not an x86 build";
+#endif
   if (!OnPath(v.cxx)) GTEST_SKIP() << v.cxx << " is not installed";
   if (*v.cpuNeeds && !CpuHas(v.cpuNeeds)) GTEST_SKIP() << "the CPU has no " << v.cpuNeeds;
   zorva_testing::ScratchDir build("zorva-genbuild");
