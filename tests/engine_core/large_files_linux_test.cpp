@@ -3,7 +3,9 @@
 // 32-bit x86 with the build's own command, import only the 64-bit forms
 // (stat64, fstat64, open64), never stat, fstat or open, which fail with
 // EOVERFLOW on a file whose inode number or size does not fit 32 bits.
-// The second needs a compiler that builds for -m32 (g++-multilib).
+// The second needs a compiler for 32-bit x86: Debian's i686 cross compiler
+// (g++-i686-linux-gnu, which can stay installed beside the other cross
+// compilers), else c++ -m32 (g++-multilib, which conflicts with them).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -65,18 +67,25 @@ TEST(LargeFiles, EveryFileOfTheBuildIsCompiledWith64BitOffsets) {
 TEST(LargeFiles, TheEnginesFileCallsBuiltFor32BitsAreThe64BitOnes) {
   zorva_testing::ScratchDir dir;
   const std::string probe = dir / "probe.cpp";
-  if (std::system(("echo 'int main() {}' >'" + probe + "' && c++ -m32 '" + probe + "' -o '" + (dir / "probe") +
-                   "' 2>/dev/null").c_str()) != 0)
-    GTEST_SKIP() << "no compiler for -m32 here (g++-multilib)";
+  std::string compiler;
+  for (const char* candidate : {"i686-linux-gnu-g++", "c++ -m32"})
+    if (compiler.empty() && std::system(("echo 'int main() {}' >'" + probe + "' && " + candidate + " '" + probe +
+                                         "' -o '" + (dir / "probe") + "' 2>/dev/null")
+                                            .c_str()) == 0)
+      compiler = candidate;
+  if (compiler.empty()) GTEST_SKIP() << "no compiler for 32-bit x86 here (g++-i686-linux-gnu)";
   int checked = 0;
   for (const Command& c : CompileCommands()) {
     if (c.file.size() < 19 || c.file.compare(c.file.size() - 19, 19, "/platform_posix.cpp") != 0) continue;
+    // The build's command with the compiler (its first word) and the object
+    // replaced.
     std::string command = c.command;
     std::size_t o = command.find(" -o ");
     ASSERT_NE(o, std::string::npos);
     std::size_t end = command.find(' ', o + 4);
     const std::string object = dir / "platform_posix.o";
-    command = command.substr(0, o) + " -m32 -o '" + object + "'" + command.substr(end);
+    command = compiler + command.substr(command.find(' '), o - command.find(' ')) + " -o '" + object + "'" +
+              command.substr(end);
     ASSERT_EQ(std::system(("cd '" + std::string(ZORVA_BUILD_DIR) + "' && " + command).c_str()), 0) << command;
     const std::set<std::string> imports = Undefined(object);
     for (const char* call : {"stat64", "fstat64", "open64"}) EXPECT_TRUE(imports.count(call)) << "imports no " << call;
