@@ -38,6 +38,8 @@
     repeatTimer = setTimeout(repeat, repeatInterval);
   }
   function keyDown(key) {
+    // Enter confirms the handle: the device's keyboard closes.
+    if (key === "Enter" && document.activeElement === field) closeField();
     held[key] = (held[key] || 0) + 1;
     if (held[key] > 1) return;
     keyEvent("keydown", key, false);
@@ -63,21 +65,22 @@
   var style = document.createElement("style");
   style.textContent = [
     "#touch{display:none}",
-    ".zorva-touch #touch{display:block;position:fixed;inset:0;pointer-events:none;--u:clamp(44px,13vmin,84px)}",
+    ".zorva-touch #touch{display:block;position:fixed;inset:0;pointer-events:none;",
+    "--u:clamp(40px,min(15vmin,calc((50vw - 66.67vh - 20px)/2)),84px)}",
     "#touch button{pointer-events:auto;touch-action:none;user-select:none;-webkit-user-select:none;-webkit-touch-callout:none;",
     "margin:0;padding:0;min-width:var(--u);min-height:var(--u);font:bold calc(var(--u)*.36) 'DejaVu Sans',Verdana,sans-serif;",
     "color:#fff;background:rgba(150,28,28,.55);border:2px solid rgba(255,80,80,.8);border-radius:14px;cursor:default}",
     "#touch button.held{background:rgba(255,60,60,.85)}",
-    "#touch .pad,#touch .act,#touch .sys{position:absolute;display:grid;gap:calc(var(--u)*.12)}",
-    "#touch .pad{grid-template:'. u .' 'l . r' '. d .'/var(--u) var(--u) var(--u);left:max(10px,env(safe-area-inset-left));bottom:max(10px,env(safe-area-inset-bottom))}",
+    "#touch .pad,#touch .act,#touch .sys{position:absolute;display:grid;gap:calc(var(--u)*.1)}",
+    "#touch .pad{grid-template:'u u' 'l r' 'd d'/var(--u) var(--u);left:max(10px,env(safe-area-inset-left));bottom:max(10px,env(safe-area-inset-bottom))}",
     "#touch .act{grid-template:'p b' 'j o'/var(--u) var(--u);right:max(10px,env(safe-area-inset-right));bottom:max(10px,env(safe-area-inset-bottom))}",
     "#touch .act .big{min-height:calc(var(--u)*1.4)}",
-    "#touch .sys{grid-auto-flow:column;right:max(10px,env(safe-area-inset-right));top:max(10px,env(safe-area-inset-top))}",
+    "#touch .sys{right:max(10px,env(safe-area-inset-right));top:max(10px,env(safe-area-inset-top))}",
     "#touch .sys button{min-height:calc(var(--u)*.75);padding:0 .6em;font-size:calc(var(--u)*.28)}",
     "#touch input{position:fixed;left:0;top:0;width:1px;height:1px;opacity:0;border:0;padding:0;font-size:16px;pointer-events:none}",
     "@media (orientation:portrait){.zorva-touch #stage{align-items:flex-start}",
-    ".zorva-touch #touch{top:calc(100vw*3/4)}.zorva-touch #touch{--u:clamp(48px,17vmin,96px)}",
-    "#touch .sys{left:0;right:0;top:10px;justify-content:center}}",
+    ".zorva-touch #touch{top:calc(100vw*3/4);--u:clamp(48px,17vmin,96px)}",
+    "#touch .sys{grid-auto-flow:column;left:0;right:0;top:10px;justify-content:center}}",
     "@supports (height:100dvh){.zorva-touch #canvas{width:min(100vw,calc(100dvh*4/3));height:min(100dvh,calc(100vw*3/4))}}"
   ].join("");
   document.head.appendChild(style);
@@ -111,6 +114,13 @@
   // off; a finger that slides onto it presses it. A click with no press
   // before it (a screen reader's, a key's) taps the key.
   var keyButtons = [];
+  // Pointers that are down; a touch's pointerenter comes before its
+  // pointerdown, and only a finger already down slides onto a button.
+  var fingers = {};
+  window.addEventListener("pointerdown", function(event) { fingers[event.pointerId] = true; });
+  ["pointerup", "pointercancel"].forEach(function(type) {
+    window.addEventListener(type, function(event) { delete fingers[event.pointerId]; }, true);
+  });
   function keyButton(parent, name, text, key, area, big) {
     var element = button(parent, name, text, area, big);
     var pointers = {};
@@ -134,13 +144,15 @@
     }
     element.addEventListener("pointerdown", function(event) {
       event.preventDefault();
-      // Touch pointers are captured by the element they start on, which
-      // would hide the finger leaving it.
-      if (element.hasPointerCapture && element.hasPointerCapture(event.pointerId)) element.releasePointerCapture(event.pointerId);
       press(event);
     });
+    // A touch is captured by the element it starts on, which would hide the
+    // finger leaving it.
+    element.addEventListener("gotpointercapture", function(event) {
+      element.releasePointerCapture(event.pointerId);
+    });
     element.addEventListener("pointerenter", function(event) {
-      if (event.buttons) press(event);
+      if (fingers[event.pointerId]) press(event);
     });
     ["pointerup", "pointercancel", "pointerleave"].forEach(function(type) {
       element.addEventListener(type, release);
@@ -212,6 +224,10 @@
   field.setAttribute("enterkeyhint", "done");
   box.appendChild(field);
   var lead = " ", shown = lead, composing = false;
+  function closeField() {
+    field.blur();
+    canvas.focus({preventScroll: true});
+  }
 
   function typeChar(ch) {
     var code = ch.charCodeAt(0);
@@ -259,7 +275,6 @@
     if (event.key === "Enter" || event.keyCode === 13) {
       event.preventDefault();
       if (!event.repeat) tapKey("Enter");
-      field.blur();
     } else if (keyCodes[event.key] && (event.defaultPrevented || event.key === "Escape")) {
       event.preventDefault();
       forwarded[event.key] = true;
