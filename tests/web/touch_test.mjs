@@ -98,13 +98,17 @@ function toGameSize(img) {
   return new Image(800, 600, out);
 }
 
-// The canvas as shown on the phone, at the game's size; the whole screen is
-// kept as the artifact.
+// The canvas as shown on the phone, at the game's size.
 async function shot(g, label) {
   const box = await (await g.page.$('#canvas')).boundingBox();
   const png = Buffer.from(await g.page.screenshot({ clip: box, type: 'png' }));
-  g.lastShot = { label, png: Buffer.from(await g.page.screenshot({ type: 'png' })) };
+  g.lastShot = { label, png };
   return toGameSize(decodePng(png));
+}
+
+// The whole phone screen, kept as an artifact to look at.
+async function screen(g, label) {
+  return g.saveShot(`screen-${label}`, Buffer.from(await g.page.screenshot({ type: 'png' })));
 }
 
 async function waitShot(g, label, pred, seconds = 10) {
@@ -137,8 +141,14 @@ function paddleY(s) {
 const atBottom = (y) => y !== null && y >= 490;
 const atTop = (y) => y !== null && y <= 110;
 
+// The match is over: its handle entry or its dialog shows, on the black
+// panel (a drifting cloud's white light is not the dialog's).
+const showsPanel = (s) => s.count({ x0: 210, y0: 160, x1: 590, y1: 440 }, (p) => Math.max(p.r, p.g, p.b) <= 3) > 80000;
+const matchOver = (s) => showsPanel(s) && (showsHandleEntry(s) || showsDialog(s));
+
 // Holds a control with a finger that wanders inside it, as a thumb does;
-// resolves when until(shot) holds, or fails after seconds.
+// resolves with the picture once until(picture) holds, or with null when the
+// match ends first (the finger is lifted then); fails after seconds.
 async function holdUntil(g, f, name, until, seconds, label) {
   const { x, y, box } = await centre(g, name);
   await f.put(1, x, y);
@@ -150,10 +160,87 @@ async function holdUntil(g, f, name, until, seconds, label) {
     ++i;
     const s = await shot(g, label);
     if (until(s)) return s;
+    if (matchOver(s)) {
+      await f.lift(1);
+      return null;
+    }
   }
   await f.lift(1);
   const file = g.saveShot(`${label}-timeout`);
   assert.fail(`${g.name}: "${label}" not reached in ${seconds} s holding ${name}; the last picture is ${file}`);
+}
+
+// Steering by touch in a rally, as a player sees it: the paddle moved to
+// the bottom rail and held there while the thumb stays on Down (wandering
+// on it); then to the top and held there with Up; then a point mid-field
+// held: a short Down from the top rail, and Pause stops the game with the
+// paddle on its way (Pause again goes on). A goal meanwhile puts the paddle
+// back in the middle: held, it goes on. Resolves false when the match ends
+// before all is done (the computer's goals come quickly to a paddle kept at
+// a rail).
+async function steer(g, f, log) {
+  const goalsIn = (s) => goalMarks(s, true) + goalMarks(s, false);
+  for (const [name, there] of [['Down', atBottom], ['Up', atTop]]) {
+    const goals = goalsIn(await shot(g, 'before'));
+    if (!(await holdUntil(g, f, name, (i) => there(paddleY(i)), 8, `paddle-${name}`))) return false;
+    let held = 0;
+    for (let i = 0; i < 6; ++i) {
+      const c = await centre(g, name);
+      await f.move(1, c.x + (i % 2 ? 6 : -6), c.y);
+      await sleep(100);
+      const s = await shot(g, `held-${name}`);
+      if (matchOver(s)) {
+        await f.lift(1);
+        return false;
+      }
+      const y = paddleY(s);
+      if (there(y)) ++held;
+      else assert.ok(goalsIn(s) > goals || y === null || !showsField(s), `${name} held, but the paddle left its rail: y ${y}`);
+    }
+    await f.lift(1);
+    assert.ok(held >= 3, `the paddle was at its rail in ${held} of 6 pictures while ${name} was held`);
+    log(`${name} held: the paddle at its rail in ${held} of 6 pictures`);
+  }
+  await screen(g, 'rally');
+  // A Pause in a serve or after a goal does nothing: then once more.
+  for (let attempt = 0; ; ++attempt) {
+    assert.ok(attempt < 6, 'the paddle could not be stopped mid-field');
+    const p = await centre(g, 'Down');
+    await f.put(1, p.x, p.y);
+    await sleep(120);
+    await f.lift(1);
+    await tap(g, 'Pause');
+    const a = await shot(g, 'paused');
+    await sleep(800);
+    const b = await shot(g, 'paused-later');
+    if (matchOver(b)) return false;
+    const paused = differingPixels(b, a, 8).off === 0;
+    const y = paddleY(a);
+    if (paused) await tap(g, 'Pause');
+    if (paused && y !== null && y > 110 && y < 490) {
+      log(`paused with the paddle at y ${y}, still there 0.8 s later`);
+      break;
+    }
+    if (!(await holdUntil(g, f, 'Up', (i) => atTop(paddleY(i)), 8, 'paddle-up-again'))) return false;
+    await f.lift(1);
+  }
+  // Going on again: the picture moves.
+  const a = await shot(g, 'going-on');
+  await waitShot(g, 'going-on', (i) => differingPixels(i, a, 8).off > 20 || matchOver(i), 5);
+  return true;
+}
+
+// The human idle: the computer's four goals, then the handle entry or
+// the dialog.
+async function untilMatchOver(g) {
+  const start = Date.now();
+  for (;;) {
+    assert.ok(Date.now() - start < 240000, 'the match did not end within 240 s');
+    await sleep(500);
+    const s = await shot(g, 'rally');
+    if (matchOver(s)) return s;
+    assert.ok(goalMarks(s, false) < 4, 'the idle human won');
+  }
 }
 
 // The value of key in [section] of an INI text.
@@ -302,9 +389,9 @@ for (const [orientation, viewport] of Object.entries(phones)) {
   test(`a whole game by touch alone on a phone in ${orientation}`, async () => {
     await withBrowser(async (browser) => {
       await withGame(browser, { name: `touch-${orientation}`, viewport, beforeLoad: (page) => page.evaluateOnNewDocument(recordKeys) }, async (g) => {
-        const screens = async (label) => g.saveShot(`screen-${label}`);
+        const screens = (label) => screen(g, label);
         await g.waitState('waiting', 60);
-        g.saveShot('screen-start', Buffer.from(await g.page.screenshot({ type: 'png' })));
+        await screens('start');
         const f = new Fingers(g);
         await f.put(1, viewport.width / 2, viewport.height / 2);
         await sleep(60);
@@ -337,65 +424,10 @@ for (const [orientation, viewport] of Object.entries(phones)) {
         let s = await waitShot(g, 'match', (i) => showsField(i) && paddleY(i) !== null, 10);
         await screens('match');
 
-        // The paddle moved to the bottom rail and held there while the thumb
-        // stays on Down; then to the top and held there with Up. A goal
-        // meanwhile puts it back in the middle: held, it goes on.
-        for (const [name, there] of [['Down', atBottom], ['Up', atTop]]) {
-          await holdUntil(g, f, name, (i) => there(paddleY(i)), 8, `paddle-${name}`);
-          const goals = goalMarks(await shot(g, 'held'), true);
-          let held = 0;
-          for (let i = 0; i < 12; ++i) {
-            const c = await centre(g, name);
-            await f.move(1, c.x + (i % 2 ? 6 : -6), c.y);
-            await sleep(100);
-            s = await shot(g, `held-${name}`);
-            const y = paddleY(s);
-            if (there(y)) ++held;
-            else assert.ok(goalMarks(s, true) > goals || y === null || !showsField(s), `${name} held, but the paddle left its rail: y ${y}`);
-          }
-          await f.lift(1);
-          assert.ok(held >= 6, `the paddle was at its rail in ${held} of 12 pictures while ${name} was held`);
-          console.log(`${orientation}: ${name} held, the paddle at its rail in ${held} of 12 pictures`);
-        }
-        await screens('rally');
-
-        // A point mid-field held: a short Down from the top rail, then Pause
-        // stops the game with the paddle on its way; Pause again goes on.
-        // A Pause in a serve or after a goal does nothing: then once more.
-        for (let attempt = 0; ; ++attempt) {
-          assert.ok(attempt < 6, 'the paddle could not be stopped mid-field');
-          const p = await centre(g, 'Down');
-          await f.put(1, p.x, p.y);
-          await sleep(120);
-          await f.lift(1);
-          await tap(g, 'Pause');
-          const a = await shot(g, 'paused');
-          await sleep(800);
-          const b = await shot(g, 'paused-later');
-          const paused = differingPixels(b, a, 8).off === 0;
-          const y = paddleY(a);
-          if (paused) await tap(g, 'Pause');
-          if (paused && y !== null && y > 110 && y < 490) {
-            console.log(`${orientation}: paused with the paddle at y ${y}`);
-            break;
-          }
-          await holdUntil(g, f, 'Up', (i) => atTop(paddleY(i)), 8, 'paddle-up-again');
-          await f.lift(1);
-        }
-        // Going on again: the picture moves.
-        const a = await shot(g, 'going-on');
-        await waitShot(g, 'going-on', (i) => differingPixels(i, a, 8).off > 20, 5);
-
-        // The human idle from here: the computer's four goals, then the
-        // handle entry (a fresh table takes any score).
-        const matchStart = Date.now();
-        for (;;) {
-          assert.ok(Date.now() - matchStart < 240000, 'no handle entry within 240 s');
-          await sleep(500);
-          s = await shot(g, 'rally');
-          if (showsHandleEntry(s)) break;
-          assert.ok(goalMarks(s, false) < 4, 'the idle human won');
-        }
+        const log = (line) => console.log(`${orientation}: ${line}`);
+        let steered = await steer(g, f, log);
+        s = steered ? await untilMatchOver(g) : await shot(g, 'handle-entry');
+        assert.ok(showsHandleEntry(s), 'no handle entry after the first match (a fresh table takes any score)');
         await screens('handle-entry');
 
         // Back clears "Tavorin"; the phone's keyboard types "Zoë": a
@@ -431,6 +463,23 @@ for (const [orientation, viewport] of Object.entries(phones)) {
         assert.equal(iniValue(text, 'High_Scores_Names', '1'), 'Zo\u00eb', text);
         assert.ok(ini.includes(Buffer.from('1=Zo\xeb', 'latin1')), 'the handle is not stored as Latin-1 bytes');
 
+        // Steering not done in the first match: "Yes" (OK) and a second
+        // one. Its score ties Zoë's or beats it: its handle, "Tavorin", goes
+        // above hers.
+        let zoeRow = 0;
+        if (!steered) {
+          await sleep(1200);
+          await tap(g, 'OK');
+          await waitShot(g, 'second-match', (i) => showsField(i) && paddleY(i) !== null, 10);
+          assert.ok(await steer(g, f, log), 'the second match ended before the steering was done');
+          s = await untilMatchOver(g);
+          if (showsHandleEntry(s)) {
+            await tap(g, 'OK');
+            zoeRow = 1;
+            await waitShot(g, 'dialog-2', showsDialog, 8);
+          }
+        }
+
         // "No" (Right, then OK): back to the menu.
         await sleep(1200);
         await tap(g, 'Right');
@@ -441,7 +490,7 @@ for (const [orientation, viewport] of Object.entries(phones)) {
 
         assert.equal(await g.page.evaluate(() => window.__keys.filter((k) => k.trusted).length), 0, 'a keyboard event came from outside the page');
 
-        // After a reload: the high scores list "Zoë" on row 1.
+        // After a reload: the high scores list "Zoë".
         await g.page.reload();
         g.frame = g.page.mainFrame();
         await g.waitState('waiting', 60);
@@ -458,10 +507,11 @@ for (const [orientation, viewport] of Object.entries(phones)) {
         await screens('high-scores');
         const rows = redLines(listed, { x0: 0, y0: 250, x1: 400, y1: 600 });
         assert.equal(rows.length, 3, 'three rows of names');
-        const shown = (rows[0].right - rows[0].left + 1) / (rows[1].right - rows[1].left + 1);
+        const width = (row) => row.right - row.left + 1;
+        const shown = width(rows[zoeRow]) / width(rows[2]);
         const expected = zoeInk / errorInk;
-        console.log(`${orientation}: row 1 against "ERROR": ${shown.toFixed(3)}, "Zoë" in the font ${expected.toFixed(3)}`);
-        assert.ok(Math.abs(shown - expected) <= 0.08 * expected, `row 1 does not show "Zoë" (${shown} against ${expected})`);
+        log(`row ${zoeRow + 1} against "ERROR" (row 3): ${shown.toFixed(3)}, "Zoë" in the font ${expected.toFixed(3)}`);
+        assert.ok(Math.abs(shown - expected) <= 0.08 * expected, `row ${zoeRow + 1} does not show "Zoë" (${shown} against ${expected})`);
 
         // Any key leaves the list; End, twice, ends the game.
         await tap(g, 'OK');
