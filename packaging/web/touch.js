@@ -26,16 +26,24 @@
   }
 
   // How many buttons hold each key: a key goes down with its first and up
-  // with its last (Right and Lunge share the Right arrow).
+  // with its last (Right and Lunge share the Right arrow). The key pressed
+  // last repeats while held, at most once an animation frame: the engine
+  // takes one event a frame, and a page drawn at 30 frames a second (a
+  // loaded phone, or headless Chromium here) would otherwise queue repeats
+  // faster than it takes them, and every later key would wait behind them.
   var held = {};
-  var repeatKey = null, repeatTimer = 0;
+  var repeatKey = null, repeatAt = 0, repeatFrame = 0;
   function stopRepeat() {
-    clearTimeout(repeatTimer);
+    if (repeatFrame) cancelAnimationFrame(repeatFrame);
+    repeatFrame = 0;
     repeatKey = null;
   }
   function repeat() {
+    repeatFrame = requestAnimationFrame(repeat);
+    var now = performance.now();
+    if (now < repeatAt) return;
     keyEvent("keydown", repeatKey, true);
-    repeatTimer = setTimeout(repeat, repeatInterval);
+    repeatAt = Math.max(repeatAt + repeatInterval, now);
   }
   function keyDown(key) {
     // Enter confirms the handle: the device's keyboard closes.
@@ -45,7 +53,8 @@
     keyEvent("keydown", key, false);
     stopRepeat();
     repeatKey = key;
-    repeatTimer = setTimeout(repeat, repeatDelay);
+    repeatAt = performance.now() + repeatDelay;
+    repeatFrame = requestAnimationFrame(repeat);
   }
   function keyUp(key) {
     if (!held[key]) return;

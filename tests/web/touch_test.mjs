@@ -9,8 +9,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withBrowser } from './chromium.mjs';
 import {
-  Image, decodePng, differingPixels, goalMarks, isRed, redLines, showsDialog, showsHandleEntry, showsHighScores, showsMenu,
+  differingPixels, goalMarks, isRed, redLines, showsDialog, showsHandleEntry, showsHighScores, showsMenu,
 } from './pixels.mjs';
+import { Fingers, centre, paddleY, screen, shot, showsField, tap, waitShot } from './phone.mjs';
 import { sleep, withGame } from './support.mjs';
 
 const phones = {
@@ -20,122 +21,6 @@ const phones = {
 
 // The touch controls by their accessible names.
 const controls = ['Up', 'Down', 'Left', 'Right', 'Lunge', 'OK', 'Back', 'Pause', 'Type a name', 'End game'];
-
-// Fingers on the touch screen: each down, moved and lifted by its own id;
-// each event names the one point that changed, as puppeteer's touchscreen
-// sends them.
-class Fingers {
-  constructor(g) {
-    this.g = g;
-    this.down = new Map();
-  }
-  send(type, id) {
-    const p = this.down.get(id);
-    return this.g.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: [{ id, x: p.x, y: p.y, radiusX: 6, radiusY: 6, force: 1 }] });
-  }
-  async put(id, x, y) {
-    this.down.set(id, { x, y });
-    await this.send('touchStart', id);
-  }
-  async move(id, x, y) {
-    this.down.set(id, { x, y });
-    await this.send('touchMove', id);
-  }
-  async lift(id) {
-    await this.send('touchEnd', id);
-    this.down.delete(id);
-  }
-  async cancel() {
-    await this.g.cdp.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
-    this.down.clear();
-  }
-}
-
-// The middle of a control, in the page's pixels.
-async function centre(g, name) {
-  const handle = await g.page.$(`::-p-aria(${name})`);
-  assert.ok(handle, `no control named "${name}"`);
-  const box = await handle.boundingBox();
-  assert.ok(box && box.width >= 40 && box.height >= 40, `"${name}" is not a finger's size: ${JSON.stringify(box)}`);
-  return { x: box.x + box.width / 2, y: box.y + box.height / 2, box };
-}
-
-async function tap(g, name, holdMs = 70) {
-  const f = new Fingers(g);
-  const { x, y } = await centre(g, name);
-  await f.put(9, x, y);
-  await sleep(holdMs);
-  await f.lift(9);
-  await sleep(60);
-}
-
-// Each area-average of the picture shown (the canvas's device pixels, 1170
-// wide on a phone at scale 3) back at the game's 800 x 600, for the pixel
-// judges the other page tests use.
-function toGameSize(img) {
-  const out = Buffer.alloc(800 * 600 * 3);
-  const sx = img.width / 800, sy = img.height / 600;
-  for (let y = 0; y < 600; ++y) {
-    const y0 = Math.floor(y * sy), y1 = Math.max(y0 + 1, Math.floor((y + 1) * sy));
-    for (let x = 0; x < 800; ++x) {
-      const x0 = Math.floor(x * sx), x1 = Math.max(x0 + 1, Math.floor((x + 1) * sx));
-      let r = 0, gr = 0, b = 0, n = 0;
-      for (let yy = y0; yy < y1; ++yy) {
-        for (let xx = x0; xx < x1; ++xx) {
-          const i = 3 * (yy * img.width + xx);
-          r += img.rgb[i];
-          gr += img.rgb[i + 1];
-          b += img.rgb[i + 2];
-          ++n;
-        }
-      }
-      const o = 3 * (y * 800 + x);
-      out[o] = r / n;
-      out[o + 1] = gr / n;
-      out[o + 2] = b / n;
-    }
-  }
-  return new Image(800, 600, out);
-}
-
-// The canvas as shown on the phone, at the game's size.
-async function shot(g, label) {
-  const box = await (await g.page.$('#canvas')).boundingBox();
-  const png = Buffer.from(await g.page.screenshot({ clip: box, type: 'png' }));
-  g.lastShot = { label, png };
-  return toGameSize(decodePng(png));
-}
-
-// The whole phone screen, kept as an artifact to look at.
-async function screen(g, label) {
-  return g.saveShot(`screen-${label}`, Buffer.from(await g.page.screenshot({ type: 'png' })));
-}
-
-async function waitShot(g, label, pred, seconds = 10) {
-  const end = Date.now() + seconds * 1000;
-  while (Date.now() < end) {
-    const img = await shot(g, label);
-    if (pred(img)) return img;
-    await sleep(100);
-  }
-  const file = g.saveShot(`${label}-timeout`);
-  assert.fail(`${g.name}: no "${label}" picture in ${seconds} s; the last one is ${file}`);
-}
-
-// The match's field: the black wall bands and a lit field between them.
-const showsField = (s) =>
-  s.count({ x0: 0, y0: 0, x1: 800, y1: 40 }, (p) => Math.max(p.r, p.g, p.b) <= 20) > 28000 &&
-  s.count({ x0: 100, y0: 60, x1: 700, y1: 540 }, (p) => Math.max(p.r, p.g, p.b) > 20) > 200000;
-
-// The human's paddle: the bright blue bar at x 33; its centre's y, or null.
-function paddleY(s) {
-  const rows = [];
-  for (let y = 50; y < 550; ++y) {
-    if (s.count({ x0: 27, y0: y, x1: 40, y1: y + 1 }, (p) => p.b >= 170 && p.r <= 140) >= 2) rows.push(y);
-  }
-  if (rows.length < 60) return null;
-  return (rows[0] + rows[rows.length - 1]) / 2;
-}
 
 // The paddle's rails: its centre stays in [98, 502].
 const atBottom = (y) => y !== null && y >= 490;
@@ -167,7 +52,8 @@ async function holdUntil(g, f, name, until, seconds, label) {
   }
   await f.lift(1);
   const file = g.saveShot(`${label}-timeout`);
-  assert.fail(`${g.name}: "${label}" not reached in ${seconds} s holding ${name}; the last picture is ${file}`);
+  const keys = await g.page.evaluate(() => window.__keys.slice(-12).map((k) => `${k.type} ${k.key}${k.repeat ? ' (repeat)' : ''}`).join(', '));
+  assert.fail(`${g.name}: "${label}" not reached in ${seconds} s holding ${name}; the last picture is ${file}; the last keys: ${keys}`);
 }
 
 // Steering by touch in a rally, as a player sees it: the paddle moved to
@@ -175,14 +61,15 @@ async function holdUntil(g, f, name, until, seconds, label) {
 // on it); then to the top and held there with Up; then a point mid-field
 // held: a short Down from the top rail, and Pause stops the game with the
 // paddle on its way (Pause again goes on). A goal meanwhile puts the paddle
-// back in the middle: held, it goes on. Resolves false when the match ends
+// back in the middle: held, it goes on (and a blue cloud the puck touched
+// swaps Up and Down until the next serve). Resolves false when the match ends
 // before all is done (the computer's goals come quickly to a paddle kept at
 // a rail).
 async function steer(g, f, log) {
   const goalsIn = (s) => goalMarks(s, true) + goalMarks(s, false);
   for (const [name, there] of [['Down', atBottom], ['Up', atTop]]) {
     const goals = goalsIn(await shot(g, 'before'));
-    if (!(await holdUntil(g, f, name, (i) => there(paddleY(i)), 8, `paddle-${name}`))) return false;
+    if (!(await holdUntil(g, f, name, (i) => there(paddleY(i)), 15, `paddle-${name}`))) return false;
     let held = 0;
     for (let i = 0; i < 6; ++i) {
       const c = await centre(g, name);
@@ -221,7 +108,7 @@ async function steer(g, f, log) {
       log(`paused with the paddle at y ${y}, still there 0.8 s later`);
       break;
     }
-    if (!(await holdUntil(g, f, 'Up', (i) => atTop(paddleY(i)), 8, 'paddle-up-again'))) return false;
+    if (!(await holdUntil(g, f, 'Up', (i) => atTop(paddleY(i)), 15, 'paddle-up-again'))) return false;
     await f.lift(1);
   }
   // Going on again: the picture moves.
@@ -435,7 +322,8 @@ for (const [orientation, viewport] of Object.entries(phones)) {
         // delete does), one beyond Latin-1 (the euro sign, refused).
         for (let i = 0; i < 7; ++i) await tap(g, 'Back', 50);
         await sleep(300);
-        assert.equal((await shot(g, 'handle-cleared')).count({ x0: 200, y0: 345, x1: 600, y1: 410 }, isRed), 0, 'Back did not clear the handle');
+        const lastKeys = () => g.page.evaluate(() => window.__keys.slice(-16).map((k) => `${k.type} ${k.key}${k.repeat ? ' (repeat)' : ''}`).join(', '));
+        assert.equal((await shot(g, 'handle-cleared')).count({ x0: 200, y0: 345, x1: 600, y1: 410 }, isRed), 0, `Back did not clear the handle; the last keys: ${await lastKeys()}`);
         await tap(g, 'Type a name');
         assert.equal(await g.page.evaluate(() => document.activeElement && document.activeElement.getAttribute('aria-label')), 'Handle', 'the text field has no focus');
         await g.cdp.send('Input.insertText', { text: 'Zo' });
@@ -448,7 +336,7 @@ for (const [orientation, viewport] of Object.entries(phones)) {
         assert.equal(typed.length, 1, 'the handle is not one line');
         const sent = await g.page.evaluate(() => window.__keys.filter((k) => k.type === 'keypress').map((k) => String.fromCharCode(k.charCode)).join(''));
         assert.equal(sent, 'Zox\u00eb', 'the characters the game was sent');
-        const [zoeInk, errorInk] = await inkWidths(g, ['Zo\u00eb', 'ERROR']);
+        const [zoeInk, errorInk, tavorinInk] = await inkWidths(g, ['Zo\u00eb', 'ERROR', 'Tavorin']);
         // The handle is drawn at 1.35 times the scale of the table's rows.
         console.log(`${orientation}: handle typed ${typed[0].right - typed[0].left + 1} px wide`);
         await tap(g, 'OK');
@@ -463,21 +351,22 @@ for (const [orientation, viewport] of Object.entries(phones)) {
         assert.equal(iniValue(text, 'High_Scores_Names', '1'), 'Zo\u00eb', text);
         assert.ok(ini.includes(Buffer.from('1=Zo\xeb', 'latin1')), 'the handle is not stored as Latin-1 bytes');
 
-        // Steering not done in the first match: "Yes" (OK) and a second
-        // one. Its score ties Zoë's or beats it: its handle, "Tavorin", goes
-        // above hers.
+        // Steering not done in the first match: "Yes" (OK) and another,
+        // up to three more. Each one's score ties Zoë's or beats it, and its
+        // handle, "Tavorin", goes above hers.
         let zoeRow = 0;
-        if (!steered) {
+        for (let extra = 1; !steered; ++extra) {
+          assert.ok(extra <= 3, 'three more matches ended before the steering was done');
           await sleep(1200);
           await tap(g, 'OK');
-          await waitShot(g, 'second-match', (i) => showsField(i) && paddleY(i) !== null, 10);
-          assert.ok(await steer(g, f, log), 'the second match ended before the steering was done');
-          s = await untilMatchOver(g);
+          await waitShot(g, `match-${extra + 1}`, (i) => showsField(i) && paddleY(i) !== null, 10);
+          steered = await steer(g, f, log);
+          s = steered ? await untilMatchOver(g) : await shot(g, 'over');
           if (showsHandleEntry(s)) {
             await tap(g, 'OK');
-            zoeRow = 1;
-            await waitShot(g, 'dialog-2', showsDialog, 8);
+            zoeRow = Math.min(zoeRow + 1, 2);
           }
+          await waitShot(g, `dialog-${extra + 1}`, (i) => matchOver(i) && !showsHandleEntry(i), 8);
         }
 
         // "No" (Right, then OK): back to the menu.
@@ -507,10 +396,13 @@ for (const [orientation, viewport] of Object.entries(phones)) {
         await screens('high-scores');
         const rows = redLines(listed, { x0: 0, y0: 250, x1: 400, y1: 600 });
         assert.equal(rows.length, 3, 'three rows of names');
+        // Row zoeRow against a row of known text: "ERROR" (row 3) when she
+        // is first, else "Tavorin" (row 1).
         const width = (row) => row.right - row.left + 1;
-        const shown = width(rows[zoeRow]) / width(rows[2]);
-        const expected = zoeInk / errorInk;
-        log(`row ${zoeRow + 1} against "ERROR" (row 3): ${shown.toFixed(3)}, "Zoë" in the font ${expected.toFixed(3)}`);
+        const [other, otherInk, otherText] = zoeRow === 0 ? [rows[2], errorInk, 'ERROR'] : [rows[0], tavorinInk, 'Tavorin'];
+        const shown = width(rows[zoeRow]) / width(other);
+        const expected = zoeInk / otherInk;
+        log(`row ${zoeRow + 1} against "${otherText}": ${shown.toFixed(3)}, "Zoë" in the font ${expected.toFixed(3)}`);
         assert.ok(Math.abs(shown - expected) <= 0.08 * expected, `row ${zoeRow + 1} does not show "Zoë" (${shown} against ${expected})`);
 
         // Any key leaves the list; End, twice, ends the game.
