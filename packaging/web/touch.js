@@ -318,7 +318,7 @@
     if (event.pointerType === "touch" && !root.classList.contains("zorva-touch")) showTouch(true);
   }, true);
   window.addEventListener("keydown", function(event) {
-    if (event.isTrusted && event.target !== field && !(coarse && coarse.matches)) showTouch(false);
+    if (event.isTrusted && event.target !== field && root.classList.contains("zorva-touch") && !(coarse && coarse.matches)) showTouch(false);
   }, true);
 
   // Full screen at the first touch, where the browser lets a page (not on
