@@ -28,9 +28,10 @@
   // How many buttons hold each key: a key goes down with its first and up
   // with its last (Right and Lunge share the Right arrow). The key pressed
   // last repeats while held, at most once an animation frame: the engine
-  // takes one event a frame, and a page drawn at 30 frames a second (a
-  // loaded phone, or headless Chromium here) would otherwise queue repeats
-  // faster than it takes them, and every later key would wait behind them.
+  // takes one event a frame, and a page drawn at 30 frames a second (as
+  // measured in headless Chromium on a loaded machine; a busy phone too)
+  // would otherwise queue repeats faster than it takes them, and every later
+  // key would wait behind them (a handle's Backspaces were late by seconds).
   var held = {};
   var repeatKey = null, repeatAt = 0, repeatFrame = 0;
   function stopRepeat() {
@@ -133,11 +134,11 @@
   function keyButton(parent, name, text, key, area, big) {
     var element = button(parent, name, text, area, big);
     var pointers = {};
-    var count = 0, pressedAt = -1e9;
+    var count = 0, touchedAt = -1e9;
     function press(event) {
       if (pointers[event.pointerId]) return;
       pointers[event.pointerId] = true;
-      pressedAt = performance.now();
+      touchedAt = performance.now();
       if (count++ === 0) {
         element.classList.add("held");
         keyDown(key);
@@ -146,6 +147,7 @@
     function release(event) {
       if (!pointers[event.pointerId]) return;
       delete pointers[event.pointerId];
+      touchedAt = performance.now();
       if (--count === 0) {
         element.classList.remove("held");
         keyUp(key);
@@ -167,7 +169,7 @@
       element.addEventListener(type, release);
     });
     element.addEventListener("click", function() {
-      if (performance.now() - pressedAt > 1000) tapKey(key);
+      if (count === 0 && performance.now() - touchedAt > 1000) tapKey(key);
     });
     keyButtons.push(function releaseAll() {
       for (var id in pointers) release({pointerId: id});

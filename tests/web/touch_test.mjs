@@ -262,6 +262,10 @@ test('each touch control sends its key as the keyboard does: down at the touch, 
       assert.deepEqual(seen.map((k) => `${k.type} ${k.key}`), ['keydown ArrowUp', 'keydown ArrowRight', 'keyup ArrowRight', 'keyup ArrowUp'],
         'a slide onto Up, Lunge with a second finger, then a cancel');
 
+      // A click with no touch before it (a screen reader's) taps the key.
+      await g.page.evaluate(() => [...document.querySelectorAll('#touch button')].find((b) => b.getAttribute('aria-label') === 'Pause').click());
+      assert.deepEqual((await keys()).map((k) => `${k.type} ${k.key}`), ['keydown Pause', 'keyup Pause'], 'a click on Pause');
+
       // End asks once more before it ends the game.
       await tap(g, 'End game');
       assert.deepEqual(await keys(), [], 'one tap on End sent a key');
