@@ -280,11 +280,13 @@
   // edits; Enter confirms and closes the keyboard; keys the page keeps from
   // the browser (its keydown listener stops their default: Backspace, the
   // arrows, ...) and Escape go to the game as keys.
-  var forwarded = {};
+  var forwarded = {}, enterUp = false;
   field.addEventListener("keydown", function(event) {
     event.stopPropagation();
     if (event.key === "Enter" || event.keyCode === 13) {
       event.preventDefault();
+      // Its key-up comes to the canvas, which has the focus by then.
+      enterUp = true;
       if (!event.repeat) tapKey("Enter");
     } else if (keyCodes[event.key] && (event.defaultPrevented || event.key === "Escape")) {
       event.preventDefault();
@@ -300,6 +302,11 @@
     }
   });
   field.addEventListener("keypress", function(event) { event.stopPropagation(); });
+  window.addEventListener("keyup", function(event) {
+    if (!enterUp || !event.isTrusted || (event.key !== "Enter" && event.keyCode !== 13)) return;
+    enterUp = false;
+    event.stopImmediatePropagation();
+  }, true);
   typeName.addEventListener("click", function() {
     reset();
     field.focus({preventScroll: true});

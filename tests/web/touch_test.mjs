@@ -266,6 +266,26 @@ test('each touch control sends its key as the keyboard does: down at the touch, 
       await g.page.evaluate(() => [...document.querySelectorAll('#touch button')].find((b) => b.getAttribute('aria-label') === 'Pause').click());
       assert.deepEqual((await keys()).map((k) => `${k.type} ${k.key}`), ['keydown Pause', 'keyup Pause'], 'a click on Pause');
 
+      // The handle's field: what the device's keyboard types reaches the
+      // game only through it, once. Text as characters, Latin-1's only; a
+      // key the page keeps from the browser (Backspace) as that key; Enter
+      // confirms and closes the keyboard. The keyboard here is a phone's:
+      // its keys name no physical key (code ""), except the one that does.
+      await tap(g, 'Type a name');
+      await keys();
+      const focused = () => g.page.evaluate(() => document.activeElement && (document.activeElement.getAttribute('aria-label') || document.activeElement.id));
+      assert.equal(await focused(), 'Handle');
+      await g.cdp.send('Input.insertText', { text: 'a\u20ac\u00df' });
+      await g.cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Backspace', code: 'Backspace', windowsVirtualKeyCode: 8 });
+      await g.cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Backspace', code: 'Backspace', windowsVirtualKeyCode: 8 });
+      await g.page.evaluate(() => document.execCommand('delete'));
+      await g.cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Enter', code: '', windowsVirtualKeyCode: 13 });
+      await g.cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Enter', code: '', windowsVirtualKeyCode: 13 });
+      assert.deepEqual((await keys()).map((k) => `${k.type} ${k.type === 'keypress' ? String.fromCharCode(k.charCode) : k.key}`), [
+        'keypress a', 'keypress \u00df', 'keydown Backspace', 'keyup Backspace', 'keydown Backspace', 'keyup Backspace', 'keydown Enter', 'keyup Enter',
+      ], 'what the field sent');
+      assert.equal(await focused(), 'canvas', 'Enter did not close the keyboard');
+
       // End asks once more before it ends the game.
       await tap(g, 'End game');
       assert.deepEqual(await keys(), [], 'one tap on End sent a key');
