@@ -68,12 +68,7 @@ TEST(MixSession, MenuMatchHandleAndDialogMeetTheLoudnessAndPeakTargets) {
   Game& game = s.game();
   Image shot;
   ASSERT_TRUE(WaitForMenu(game, &shot));
-  // The title music with the menu's clicks over it.
-  for (const char* key : {"Down", "Down", "Up", "Up", "Down", "Up"}) {
-    ASSERT_TRUE(game.Press(key));
-    SleepSeconds(0.35);
-  }
-  SleepSeconds(1.0);
+  SleepSeconds(3.0);  // the title music alone
   // Play: the title music stops and the match music starts.
   ASSERT_TRUE(game.Press("Return"));
   ASSERT_TRUE(WaitForShot(game, "match", &shot, [](const Image& i) {
@@ -104,7 +99,14 @@ TEST(MixSession, MenuMatchHandleAndDialogMeetTheLoudnessAndPeakTargets) {
   SleepSeconds(0.2);
   ASSERT_TRUE(game.Press("Return"));
   ASSERT_TRUE(WaitForMenu(game, &shot, 6.0)) << "\"No\" did not lead back to the title menu";
-  SleepSeconds(2.0);
+  // The title music again, with the menu's clicks over it (here, where a
+  // key the buttons did not take yet cannot choose Quit before the match).
+  SleepSeconds(1.2);
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(game.Press(i % 2 ? "Up" : "Down"));
+    SleepSeconds(0.35);
+  }
+  SleepSeconds(1.0);
   ASSERT_TRUE(game.Press("Escape", 0.1));
   ASSERT_TRUE(game.WaitExit(5.0).has_value());
 
