@@ -10,10 +10,9 @@
 // offers AL_SOFT_direct_channels.
 //
 // Nothing starts or stops on a step: a stream's first piece fades in over
-// kRampSeconds, and a stopped voice is turned down to silence (OpenAL Soft
-// glides a gain change over its next mixing period, 21 ms measured) and let
-// go only once that has been mixed, kStopHold later; its channel is over at
-// once, so the game hears the stop at once.
+// kRampSeconds, and a stopped voice glides to silence (gain_glide.h) and is
+// let go only once that has been mixed, kStopHold later; its channel is
+// over at once, so the game hears the stop at once.
 // Effects start at silence in their files.
 //
 // Voices are a fixed pool of sources. Every start gets a fresh channel
@@ -40,6 +39,7 @@
 #include <vector>
 
 #include "audio_backend.h"
+#include "gain_glide.h"
 #include "mixer_rules.h"
 #include "pan_law.h"
 #include "sound_file.h"
@@ -62,8 +62,8 @@ constexpr int kStreamPiecesPerSecond = 12;
 // A stream's fade-in: short enough that its first beat is where it was.
 constexpr double kRampSeconds = 0.005;
 // How long a stopped voice holds its source while its gain glides to 0:
-// two of OpenAL Soft's default mixing periods (1024 frames at 44.1 kHz).
-constexpr auto kStopHold = std::chrono::milliseconds(50);
+// the glide, and a mixing period for the mixer to take it up.
+constexpr auto kStopHold = std::chrono::milliseconds(static_cast<int>(kGlideSeconds * 1000) + 25);
 using Clock = std::chrono::steady_clock;
 
 ALenum Format(int channels) { return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16; }
@@ -493,7 +493,7 @@ class OpenALBackend final : public AudioBackend {
   // Ends the channel now and turns its voice down; the source stops once the
   // glide to silence has been mixed (ReleaseFaded).
   void FadeOut(Voice& v) {
-    alSourcef(v.source, AL_GAIN, 0.0f);
+    GlideGainToSilence(v.source);
     if (v.feed) v.feed->detached = true;  // what is queued is enough
     v.channel = 0;
     v.stopping = true;
