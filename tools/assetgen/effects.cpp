@@ -25,10 +25,10 @@ constexpr double kTailSeconds = 0.03;
 // step when the sound starts. Too short to move a hit off its frame.
 constexpr double kLeadSeconds = 0.004;
 
-std::vector<float> Silence(double seconds) { return std::vector<float>(std::size_t(seconds * kRate) + 1, 0.0f); }
+std::vector<float> Silence(double seconds) { return std::vector<float>(SampleCount(seconds) + 1, 0.0f); }
 
 void AddAt(std::vector<float>& into, const std::vector<float>& what, double at, float gain) {
-  std::size_t start = std::size_t(at * kRate);
+  std::size_t start = SampleCount(at);
   if (into.size() < start + what.size()) into.resize(start + what.size(), 0.0f);
   for (std::size_t i = 0; i < what.size(); ++i) into[start + i] += what[i] * gain;
 }
@@ -61,8 +61,8 @@ void LoudnessAt(std::vector<float>& s, double lufs) {
 // silence and the effects' peak.
 void Finish(std::vector<float>& s, double fadeSeconds, double fadeInSeconds = 0.001) {
   FadeEnds(s, 1, fadeInSeconds, fadeSeconds);
-  s.insert(s.begin(), std::size_t(kLeadSeconds * kRate), 0.0f);
-  s.resize(s.size() + std::size_t(kTailSeconds * kRate), 0.0f);
+  s.insert(s.begin(), SampleCount(kLeadSeconds), 0.0f);
+  s.resize(s.size() + SampleCount(kTailSeconds), 0.0f);
   PeakAt(s, kEffectPeakDb);
 }
 
@@ -89,7 +89,7 @@ std::vector<float> MenuClick() {
 // the band are filtered off instead of folding back.
 void Densify(std::vector<float>& s) {
   Normalise(s, 1.0f);
-  const std::size_t ahead = std::size_t(0.003 * kRate);
+  const std::size_t ahead = SampleCount(0.003);
   const float floor = DbToGain(-10.0f), release = float(std::exp(-1.0 / (0.06 * kRate)));
   float env = 0.0f;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -152,7 +152,7 @@ std::vector<float> ScoreChime() {
 
 // Muted-trumpet "wah": a buzzy tone through a band-pass that opens and closes.
 std::vector<float> Wah(int midi, double length, double bendSemitones, bool vibrato) {
-  std::size_t n = std::size_t(length * kRate);
+  std::size_t n = SampleCount(length);
   std::vector<float> out(n);
   std::vector<double> hz(n);
   for (std::size_t i = 0; i < n; ++i) {

@@ -144,6 +144,11 @@ float EnvelopeAt(const Envelope& e, double t, double hold) {
 
 }  // namespace
 
+std::size_t SampleCount(double seconds) {
+  volatile double product = seconds * kRate;  // stored: rounded to double even in wider registers
+  return std::size_t(product);
+}
+
 double NoteFrequency(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
 
 float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
@@ -250,7 +255,7 @@ std::vector<float> BandLimitedSaw(const std::vector<double>& hz) {
 
 std::vector<float> RenderNote(const Instrument& inst, double freq, double hold, float velocity) {
   double total = hold + inst.env.release;
-  std::size_t n = std::size_t(total * kRate) + 1;
+  std::size_t n = SampleCount(total) + 1;
   std::vector<double> wave;
   switch (inst.wave) {
     case Wave::Saw:
@@ -307,7 +312,7 @@ std::vector<float> RenderNote(const Instrument& inst, double freq, double hold, 
 // The beater's knock rises over about a millisecond and the whole drum
 // over two: an instant attack is heard as a click on every beat.
 std::vector<float> Kick(float punch) {
-  std::size_t n = std::size_t(0.42 * kRate);
+  std::size_t n = SampleCount(0.42);
   std::vector<float> out(n);
   double phase = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -324,7 +329,7 @@ std::vector<float> Kick(float punch) {
 }
 
 std::vector<float> Snare(Rng& rng, float tone) {
-  std::size_t n = std::size_t(0.3 * kRate);
+  std::size_t n = SampleCount(0.3);
   std::vector<float> out(n);
   Svf band;
   band.Set(3200.0f, 0.35f);
@@ -342,7 +347,7 @@ std::vector<float> Snare(Rng& rng, float tone) {
 
 std::vector<float> Hat(Rng& rng, bool open) {
   double len = open ? 0.35 : 0.06;
-  std::size_t n = std::size_t(len * kRate);
+  std::size_t n = SampleCount(len);
   std::vector<float> out(n);
   Svf hp;
   hp.Set(7500.0f, 0.2f);
@@ -356,7 +361,7 @@ std::vector<float> Hat(Rng& rng, bool open) {
 }
 
 std::vector<float> Clap(Rng& rng) {
-  std::size_t n = std::size_t(0.25 * kRate);
+  std::size_t n = SampleCount(0.25);
   std::vector<float> out(n);
   Svf band;
   band.Set(1500.0f, 0.4f);
@@ -588,8 +593,8 @@ double IntegratedLoudness(const std::vector<float>& samples, int channels) {
 
 void FadeEnds(std::vector<float>& samples, int channels, double inSeconds, double outSeconds) {
   const std::size_t frames = samples.size() / std::size_t(channels);
-  const std::size_t in = std::min(frames, std::size_t(inSeconds * kRate) + 1);
-  const std::size_t out = std::min(frames, std::size_t(outSeconds * kRate) + 1);
+  const std::size_t in = std::min(frames, SampleCount(inSeconds) + 1);
+  const std::size_t out = std::min(frames, SampleCount(outSeconds) + 1);
   for (std::size_t i = 0; i < frames; ++i) {
     double g = 1.0;
     if (i < in) g *= 0.5 - 0.5 * std::cos(kPi * double(i) / double(in));
