@@ -1,7 +1,9 @@
 // zorva-soundstats FILE...: the mastering figures of sound files (the
 // generated assets, a captured session), one line each: sample peak, true
-// peak (4x), first and last sample, RMS, integrated loudness (EBU R128),
-// clipped samples and the largest step between two samples.
+// peak (4x), first and last sample, RMS, integrated loudness (EBU R128;
+// -200 for a sound shorter than a 400 ms block), clipped samples, the
+// largest step between two samples and the onset (the first sample at 1 %
+// of the peak, in ms).
 #include <sndfile.h>
 
 #include <algorithm>
@@ -18,8 +20,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: zorva-soundstats FILE...\n");
     return 2;
   }
-  std::printf("%-28s %2s %7s %7s %7s %9s %9s %7s %7s %4s %6s\n", "file", "ch", "s", "peak", "truepk", "first",
-              "last", "rms", "LUFS", "clip", "step");
+  std::printf("%-28s %2s %7s %7s %7s %9s %9s %7s %7s %4s %6s %6s\n", "file", "ch", "s", "peak", "truepk", "first",
+              "last", "rms", "LUFS", "clip", "step", "onset");
   int status = 0;
   for (int a = 1; a < argc; ++a) {
     SF_INFO info{};
@@ -55,12 +57,15 @@ int main(int argc, char** argv) {
       clipped += ClippedSamples(x);
     }
     const double rms = std::sqrt(sumSq / std::max<double>(1.0, double(all.size())));
+    std::size_t onset = 0;
+    while (onset < all.size() && std::fabs(all[onset]) < 0.01 * peak) ++onset;
     const char* name = argv[a];
     for (const char* p = argv[a]; *p; ++p)
       if (*p == '/' && p[1] != '\0') name = p + 1;
-    std::printf("%-28s %2zu %7.2f %7.2f %7.2f %9.5f %9.5f %7.2f %7.2f %4zu %6.4f\n", name, chs,
+    std::printf("%-28s %2zu %7.2f %7.2f %7.2f %9.5f %9.5f %7.2f %7.2f %4zu %6.4f %6.2f\n", name, chs,
                 double(frames) / info.samplerate, ToDb(peak), ToDb(truePeak), first, last, ToDb(rms),
-                IntegratedLoudness(list, info.samplerate), clipped, step);
+                IntegratedLoudness(list, info.samplerate), clipped, step,
+                double(onset / chs) * 1000.0 / info.samplerate);
   }
   return status;
 }
