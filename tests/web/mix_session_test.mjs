@@ -6,9 +6,24 @@
 // no sample reaches full scale, and nothing starts or stops on a step.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { withBrowser } from './chromium.mjs';
 import { backgroundPixels, decodePng, showsMenu } from './pixels.mjs';
-import { sleep, withGame } from './support.mjs';
+import { artifactsDir, sleep, withGame } from './support.mjs';
+
+// A 16-bit stereo WAV of the recording, kept as an artifact to listen to.
+function saveWav(rec, name) {
+  const n = rec.l.length, buf = Buffer.alloc(44 + n * 4);
+  buf.write('RIFF', 0); buf.writeUInt32LE(36 + n * 4, 4); buf.write('WAVEfmt ', 8);
+  buf.writeUInt32LE(16, 16); buf.writeUInt16LE(1, 20); buf.writeUInt16LE(2, 22);
+  buf.writeUInt32LE(rec.rate, 24); buf.writeUInt32LE(rec.rate * 4, 28); buf.writeUInt16LE(4, 32); buf.writeUInt16LE(16, 34);
+  buf.write('data', 36); buf.writeUInt32LE(n * 4, 40);
+  const s = (v) => Math.max(-32768, Math.min(32767, Math.round(v * 32767)));
+  for (let i = 0; i < n; ++i) { buf.writeInt16LE(s(rec.l[i]), 44 + 4 * i); buf.writeInt16LE(s(rec.r[i]), 46 + 4 * i); }
+  mkdirSync(artifactsDir, { recursive: true });
+  writeFileSync(join(artifactsDir, name), buf);
+}
 
 // The page's whole recording, both channels, at the context's rate.
 async function recording(g) {
@@ -139,6 +154,7 @@ test('the page\'s session: loudness near -18 LUFS, true peak under -1 dBTP, no c
         await g.press(keys[i % 4]);
       }
       const rec = await recording(g);
+      saveWav(rec, 'mix-session.wav');
       const seconds = rec.l.length / rec.rate;
       assert.ok(seconds > 20, `only ${seconds.toFixed(1)} s recorded`);
       const lufs = integratedLoudness([rec.l, rec.r], rec.rate);

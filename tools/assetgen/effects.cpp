@@ -10,10 +10,14 @@
 namespace assetgen {
 namespace {
 
-// Every one-shot peaks here (true peak, 4x): the match music at volume 75
-// and two hits at 100 reaching each side at OpenAL's centred 0.596 stay
-// under -1 dBTP together (sounds.h).
+// Every one-shot peaks here (true peak, 4x; sounds.h gives the mix).
 constexpr double kEffectPeakDb = -5.5;
+// The wall and the paddle a decibel lower: at a corner both start in the
+// same frame, and together they reach 1.02 times one file's peak at the
+// worst offset (0.93 when they start together). On the match music's peak
+// at volume 75 (0.35) and at OpenAL's centred 0.596, that stays under
+// -1 dBTP.
+constexpr double kHitPeakDb = -6.5;
 // The hum plays at up to full volume, several at a time, under the match
 // music: mastered far below the other effects so that it stays under it.
 constexpr double kAmbientPeakDb = -24.5;
@@ -58,12 +62,12 @@ void LoudnessAt(std::vector<float>& s, double lufs) {
 
 // Fades in over fadeInSeconds (short: the attack stays an attack, only the
 // first sample's step goes) and out over fadeSeconds, then the tail of
-// silence and the effects' peak.
-void Finish(std::vector<float>& s, double fadeSeconds, double fadeInSeconds = 0.001) {
+// silence and the peak.
+void Finish(std::vector<float>& s, double fadeSeconds, double fadeInSeconds = 0.001, double peakDb = kEffectPeakDb) {
   FadeEnds(s, 1, fadeInSeconds, fadeSeconds);
   s.insert(s.begin(), SampleCount(kLeadSeconds), 0.0f);
   s.resize(s.size() + SampleCount(kTailSeconds), 0.0f);
-  PeakAt(s, kEffectPeakDb);
+  PeakAt(s, peakDb);
 }
 
 std::vector<float> MenuClick() {
@@ -259,7 +263,7 @@ std::vector<float> Thud() {
     double knock = (rap.band * 1.6 * std::exp(-t / 0.006) + tok.band * 1.2 * std::exp(-t / 0.02));
     s[i] = float(std::tanh(1.2 * (0.8 * body + knock)));
   }
-  Finish(s, 0.03, 0.0007);
+  Finish(s, 0.03, 0.0007, kHitPeakDb);
   return s;
 }
 
@@ -278,7 +282,7 @@ std::vector<float> Ping() {
   AddAt(s, RenderNote(overtone, 2349.32 * 1.5, 0.12, 1.0f), 0.0, 0.2f);
   Rng rng(0x9146ull);
   AddAt(s, Hat(rng, false), 0.0, 0.25f);
-  Finish(s, 0.03, 0.0007);
+  Finish(s, 0.03, 0.0007, kHitPeakDb);
   return s;
 }
 

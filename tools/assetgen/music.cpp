@@ -263,7 +263,7 @@ Sound MakeMatchMusic() {
   }
   // The dip leaves room for the serve and point cues, which play far softer
   // and carry over the music by their partials between 1 and 5 kHz.
-  return song.Master("music/pong.ogg", 3, 0.35f, 0.6f, 1.0f, 1.3f, kMatchLoudness, -5.0f);
+  return song.Master("music/pong.ogg", 3, 0.35f, 0.6f, 1.0f, 2.0f, kMatchLoudness, -5.0f);
 }
 
 // The title: a calm D-major loop at 92 bpm, 24 bars: pads and arpeggio,
