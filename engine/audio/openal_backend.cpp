@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -168,9 +169,20 @@ class OpenALBackend final : public AudioBackend {
   }
 
   void Close() override {
+    bool gliding = false;
     {
       std::lock_guard lock(mu_);
       if (!open_) return;
+      // The program's end is a stop too: every sound glides out first.
+      for (Voice& v : voices_)
+        if (v.channel != 0 && !lost_) {
+          GlideGainToSilence(v.source);
+          gliding = true;
+        }
+    }
+    if (gliding) std::this_thread::sleep_for(kStopHold);
+    {
+      std::lock_guard lock(mu_);
       quit_ = true;
     }
     feeder_.reset();
