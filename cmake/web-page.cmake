@@ -101,7 +101,8 @@ function(zorva_asyncify_only target source library)
   set_target_properties(${graph} PROPERTIES OUTPUT_NAME program RUNTIME_OUTPUT_DIRECTORY ${dir})
   add_custom_command(
     OUTPUT ${dir}/asyncify-only.txt
-    COMMAND ${ZORVA_PYTHON3} ${CMAKE_SOURCE_DIR}/packaging/web/asyncify-only.py --wasm-dis ${ZORVA_WASM_DIS}
+    COMMAND ${ZORVA_PYTHON3} ${CMAKE_SOURCE_DIR}/packaging/web/asyncify-only.py
+            --emcc ${EMSCRIPTEN_ROOT_PATH}/emcc.py --wasm-dis ${ZORVA_WASM_DIS}
             --nm ${CMAKE_NM} --program ${dir}/program.wasm
             --own $<TARGET_OBJECTS:${graph}> $<TARGET_FILE:zorva_engine> $<$<TARGET_EXISTS:zorva_game>:$<TARGET_FILE:zorva_game>>
             --library ${ZORVA_WEB_DEP_ARCHIVES} --out ${dir}/asyncify-only.txt

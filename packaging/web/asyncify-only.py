@@ -2,16 +2,19 @@
 """Lists the functions of a web program that can be on the stack when it
 waits, for the link's -sASYNCIFY_ONLY: only those are instrumented.
 
-    asyncify-only.py --wasm-dis WASM_DIS --nm NM --program GRAPH.wasm
+    asyncify-only.py --emcc EMCC --wasm-dis WASM_DIS --nm NM --program GRAPH.wasm
                      --own ARCHIVE_OR_OBJECT... --library ARCHIVE...
                      --out LIST
 
 GRAPH.wasm is the same program linked without ASYNCIFY and with its
 function names (--profiling-funcs): the code the real link's ASYNCIFY pass
-sees, after the same optimisations. The program waits only in its ASYNCIFY
-imports (the awaited animation frame, an EM_ASYNC_JS function, and
-emscripten_sleep, which SDL_Delay and SDL's GL buffer swap call). A function
-can wait when it calls one of them, or a function that can wait:
+sees, after the same optimisations. The program waits only in the imports
+that emcc (EMCC, whose DEFAULT_ASYNCIFY_IMPORTS are read) treats as ones
+that may: the awaited animation frame (an EM_ASYNC_JS function),
+emscripten_sleep (which SDL_Delay and SDL's GL buffer swap call), fd_sync
+(an fsync, which saves the browser's storage), and the others of that list
+the program may import. A function can wait when it calls one of them, or a
+function that can wait:
 - directly (the wasm's call graph, exact);
 - through a pointer (a C++ virtual call, std::function, a C function
   pointer): a function whose address is taken and that can wait is taken as
@@ -20,7 +23,8 @@ can wait when it calls one of them, or a function that can wait:
   library archive (SDL2, SDL2_ttf, FreeType...) or the game and engine;
   function pointers are called within the library that made them or by the
   game, never by another library (the game hands no library a function of
-  its own: no event watch or filter, timer or custom stream).
+  its own: no event watch or filter, timer or custom stream). An invoke_*
+  import (the trampoline of a call under setjmp) is such an indirect call.
 Every such function is listed; the rest is left as it is, which keeps the
 program about 0.8 MB smaller and starting faster than with everything
 instrumented (ASYNCIFY's own analysis must assume that every indirect call
@@ -31,7 +35,9 @@ but never do in a page, which has one thread; each must still be in the
 program (else the list is stale and the build fails).
 """
 import argparse
+import ast
 import collections
+import fnmatch
 import re
 import subprocess
 import sys
@@ -73,6 +79,28 @@ def defined_functions(nm, path):
     return names
 
 
+def emcc_async_imports(emcc):
+    """emcc's own list of the imports that may wait ("module.name" or a name
+    in "env"; a trailing * is a wildcard)."""
+    text = open(emcc).read()
+    m = re.search(r"^DEFAULT_ASYNCIFY_IMPORTS = (\[.*?\])", text, re.M | re.S)
+    if not m:
+        sys.exit(f"{emcc}: no DEFAULT_ASYNCIFY_IMPORTS list")
+    return [n if "." in n else "env." + n for n in ast.literal_eval(m.group(1))]
+
+
+INVOKE_TYPES = {"v": "", "i": "i32", "j": "i64", "f": "f32", "d": "f64"}
+
+
+def invoke_signature(name):
+    """The signature of the function an invoke_<sig> trampoline calls."""
+    code = name[len("invoke_"):]
+    if not code or any(c not in INVOKE_TYPES for c in code):
+        return None
+    params = " ".join(INVOKE_TYPES[c] for c in code[1:])
+    return params + " -> " + INVOKE_TYPES[code[0]]
+
+
 def pattern(name):
     """The name as an ASYNCIFY list entry: emcc joins the entries with
     commas and binaryen splits them again, so everything from the first
@@ -86,6 +114,7 @@ def pattern(name):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--emcc", required=True)
     ap.add_argument("--wasm-dis", required=True)
     ap.add_argument("--nm", required=True)
     ap.add_argument("--program", required=True)
@@ -104,11 +133,16 @@ def main():
 
     text = subprocess.run([args.wasm_dis, args.program], check=True, capture_output=True, text=True).stdout
     types = {m.group(1): signature(m.group(2)) for m in re.finditer(r"^ \(type (\$\S+) \(func(.*)\)\)$", text, re.M)}
-    waits, imports = set(), set()
-    for m in re.finditer(r'^ \(import "[^"]*" "([^"]*)" \(func (\$[^\s)]+)', text, re.M):
-        imports.add(m.group(2))
-        if m.group(1).startswith("__asyncjs__") or m.group(1) == "emscripten_sleep":
-            waits.add(m.group(2))
+    async_imports = emcc_async_imports(args.emcc)
+    waits, imports, invokes = set(), set(), {}
+    for m in re.finditer(r'^ \(import "([^"]*)" "([^"]*)" \(func (\$[^\s)]+)', text, re.M):
+        imports.add(m.group(3))
+        if any(fnmatch.fnmatchcase(f"{m.group(1)}.{m.group(2)}", p) for p in async_imports):
+            waits.add(m.group(3))
+        elif m.group(2).startswith("invoke_"):
+            invokes[m.group(3)] = invoke_signature(m.group(2))
+            if invokes[m.group(3)] is None:
+                sys.exit(f"{args.program}: an invoke import of an unknown signature: {m.group(2)}")
     if not waits:
         sys.exit(f"{args.program}: imports nothing that waits; is it the program's call graph?")
     starts = list(re.finditer(r"^ \(func (\$[^\s)]+)([^\n]*)", text, re.M))
@@ -121,6 +155,8 @@ def main():
         sig[f] = signature(m.group(2))
         for call in re.finditer(r"\((?:return_)?call (\$[^\s)]+)", body):
             callers[call.group(1)].add(f)
+            if call.group(1) in invokes:
+                indirect[f].add(invokes[call.group(1)])
         for call in re.finditer(r"\((?:return_)?call_indirect (?:\$\S+ )?\(type (\$[^\s)]+)\)", body):
             indirect[f].add(types[call.group(1)])
     table = set()
