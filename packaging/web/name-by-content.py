@@ -8,7 +8,8 @@ new names, never new bytes under an old name.
 Renames SITE/zorva.wasm and SITE/zorva.data to zorva.<hash>.wasm and
 zorva.<hash>.data (the first 16 hex digits of their SHA-256), and puts in
 front of SITE/zorva.js the map from the names the program asks for to the
-files' names (Module.zorvaFiles, read by pre.js's locateFile). zorva.js
+files' names (Module.zorvaFiles, read by pre.js's locateFile), and the
+same names into index.html, which fetches the two files early. zorva.js
 keeps its name, which index.html and embedding pages use: a host sends it
 with its validators (Last-Modified, ETag), and the browser asks whether it
 changed.
@@ -40,6 +41,16 @@ def main():
             f"Module.zorvaFiles = {json.dumps(names, sort_keys=True)};\n")
     with open(js, "w") as f:
         f.write(head + program)
+    # index.html fetches them early (a preload) by the same names.
+    page = os.path.join(site, "index.html")
+    with open(page) as f:
+        html = f.read()
+    for name, named in names.items():
+        if html.count(f'"{name}"') != 1:
+            sys.exit(f"{page}: names {name} not once but {html.count(chr(34) + name + chr(34))} times")
+        html = html.replace(f'"{name}"', f'"{named}"')
+    with open(page, "w") as f:
+        f.write(html)
 
 
 if __name__ == "__main__":
