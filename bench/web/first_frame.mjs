@@ -1,9 +1,9 @@
 // Navigation to the first presented frame, the game's page beside the bare
 // SDL2 page, in headless Chromium (bench/web-first-frame runs it).
-//   node bench/web/first_frame.mjs SITE BARE_SITE RUNS [BASE_SITE]
+//   node bench/web/first_frame.mjs SITE BARE_SITE RUNS [OTHER_SITE...]
 //
-// BASE_SITE, when given, is another build of the game's site (today's main,
-// say), measured in the same run the same way as SITE.
+// Each OTHER_SITE is another build of the game's site (today's main, say),
+// measured in the same run the same way as SITE and named by its folder.
 //
 // Both pages get the same hook before their own scripts: the first WebGL
 // draw call, and the first animation frame after it, which is when the
@@ -15,19 +15,25 @@
 //
 // A second visit is measured too: a fresh context with the cache on visits
 // the game's page, and once its first frame has been presented and the
-// browser has had a second to keep the compiled program (V8's code cache
-// for WebAssembly), visits it again; that second load is timed. Its files
+// browser has had three seconds to keep the compiled program (V8 writes its
+// code cache for WebAssembly about two seconds after the program starts),
+// visits it again; that second load is timed. Its files
 // are served cacheable (Cache-Control: max-age=3600, as a host serves files
 // named by their content; the first visits' server says no-store).
 import { serve, withBrowser } from '../../tests/web/chromium.mjs';
 import { median, sleep, uptime } from './bench.mjs';
 
-const [site, bareSite, runsArg, baseSite] = process.argv.slice(2);
+const [site, bareSite, runsArg, ...otherSites] = process.argv.slice(2);
 const runs = Number(runsArg || 7);
 if (!site || !bareSite || !(runs >= 1)) {
-  console.error('usage: node bench/web/first_frame.mjs SITE BARE_SITE [RUNS [BASE_SITE]]');
+  console.error('usage: node bench/web/first_frame.mjs SITE BARE_SITE [RUNS [OTHER_SITE...]]');
   process.exit(2);
 }
+// Each other site is named by its folder (its checkout's, for a build/web/site).
+const otherName = (dir) => {
+  const parts = dir.replace(/\/+$/, '').split('/');
+  return parts.at(-1) === 'site' && parts.at(-2) === 'web' && parts.at(-3) === 'build' ? parts.at(-4) : parts.at(-1);
+};
 
 function hook() {
   const t = { draw: null, presented: null, gesture: null };
@@ -93,7 +99,7 @@ async function secondVisit(browser, url) {
   const context = await browser.createBrowserContext();
   try {
     await load(browser, url, true, { context });
-    await sleep(1000);
+    await sleep(3000);
     return await load(browser, url, true, { context });
   } finally {
     await context.close();
@@ -104,7 +110,8 @@ const fmt = (ms) => (ms === null || ms === undefined ? '-' : `${ms.toFixed(0)} m
 
 const startLoad = uptime();
 const cacheable = { headers: { 'Cache-Control': 'max-age=3600' } };
-const games = { game: site, ...(baseSite ? { base: baseSite } : {}) };
+const games = { game: site };
+for (const dir of otherSites) games[otherName(dir)] = dir;
 const servers = { bare: await serve(bareSite, { prefix: '/bench/bare/' }) };
 for (const [which, dir] of Object.entries(games)) {
   servers[which] = await serve(dir, { prefix: `/${which}/` });
@@ -138,7 +145,7 @@ try {
     const bare = median(times.bare);
     console.log(`bare SDL2 page: median ${fmt(bare)} over ${runs} loads`);
     for (const which of Object.keys(games)) {
-      const name = which === 'game' ? `game page (${site})` : `base page (${baseSite})`;
+      const name = `${which} page (${games[which]})`;
       const m = median(times[which]);
       console.log(`${name}: median ${fmt(m)} over ${runs} loads` +
         ` (of which ${fmt(median(afterGesture[which]))} after the click; the click came` +
@@ -146,7 +153,8 @@ try {
       console.log(`  ${which} / bare: ${(m / bare).toFixed(2)} (goal: at most 1.8): ${m <= 1.8 * bare ? 'met' : 'NOT met'};` +
         ` second visit / bare: ${(median(seconds[which]) / bare).toFixed(2)}`);
     }
-    if (baseSite) console.log(`game / base: ${(median(times.game) / median(times.base)).toFixed(2)}`);
+    for (const which of Object.keys(games).slice(1))
+      console.log(`game / ${which}: ${(median(times.game) / median(times[which])).toFixed(2)}`);
   });
 } finally {
   await Promise.all(Object.values(servers).map((s) => s.close()));

@@ -25,10 +25,10 @@ function that can wait:
   game, never by another library (the game hands no library a function of
   its own: no event watch or filter, timer or custom stream). An invoke_*
   import (the trampoline of a call under setjmp) is such an indirect call.
-Every such function is listed; the rest is left as it is, which keeps the
-program about 0.8 MB smaller and starting faster than with everything
-instrumented (ASYNCIFY's own analysis must assume that every indirect call
-can wait, and so instruments about half of all functions).
+Every such function is listed (about a fifth of the game's); the rest is
+left as it is. ASYNCIFY's own analysis must assume that every indirect call
+can wait, and so instruments about half of all functions: the list keeps
+the game's wasm 0.49 MB (19 %) smaller.
 
 NEVER_WAITS names the few functions that the call graph says could wait
 but never do in a page, which has one thread; each must still be in the
