@@ -9,7 +9,8 @@ Renames SITE/zorva.wasm and SITE/zorva.data to zorva.<hash>.wasm and
 zorva.<hash>.data (the first 16 hex digits of their SHA-256), and puts in
 front of SITE/zorva.js the map from the names the program asks for to the
 files' names (Module.zorvaFiles, read by pre.js's locateFile), and the
-same names into index.html, which fetches the two files early. zorva.js
+same names into index.html's list of files to fetch early (in place of its
+mark). zorva.js
 keeps its name, which index.html and embedding pages use: a host sends it
 with its validators (Last-Modified, ETag), and the browser asks whether it
 changed.
@@ -20,6 +21,7 @@ import os
 import sys
 
 NAMED = ["zorva.wasm", "zorva.data"]
+MARK = "/* zorva: files named by their content */"
 
 
 def main():
@@ -45,10 +47,9 @@ def main():
     page = os.path.join(site, "index.html")
     with open(page) as f:
         html = f.read()
-    for name, named in names.items():
-        if html.count(f'"{name}"') != 1:
-            sys.exit(f"{page}: names {name} not once but {html.count(chr(34) + name + chr(34))} times")
-        html = html.replace(f'"{name}"', f'"{named}"')
+    if html.count(MARK) != 1:
+        sys.exit(f"{page}: the mark {MARK} is there {html.count(MARK)} times, not once")
+    html = html.replace(MARK, ", ".join(json.dumps(names[n]) for n in NAMED))
     with open(page, "w") as f:
         f.write(html)
 
