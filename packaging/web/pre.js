@@ -41,8 +41,10 @@
   };
 
   Module.canvas = canvas;
-  // zorva.wasm and zorva.data are fetched from zorva.js's own folder.
-  Module.locateFile = function(path) { return here + path; };
+  // zorva.wasm and zorva.data are fetched from zorva.js's own folder, under
+  // the names the site gave them by their content (Module.zorvaFiles,
+  // written in front of zorva.js by packaging/web/name-by-content.py).
+  Module.locateFile = function(path) { return here + ((Module.zorvaFiles || {})[path] || path); };
 
   // ------------------------------------------------------------ loading
 
