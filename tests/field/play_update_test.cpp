@@ -126,9 +126,10 @@ TEST_F(RallyTest, ALongStepThroughAPaddleIsAHit) {
       {"right, 0.11 s at 400 px/s", 740.0f, 300.0f, 400.0f, 0.0f, 0.11f, true},
       {"right, a second", 420.0f, 320.0f, 380.0f, 0.0f, 1.0f, true},
       {"right, path passes above the paddle", 700.0f, 100.0f, 400.0f, 0.0f, 0.25f, false},
-      // Shorter than 32 px: only an overlap after the move counts, as in
-      // every normal frame, even though this path clips the paddle's corner.
-      {"left, short step past the corner", 58.0f, 340.0f, -300.0f, 300.0f, 0.1f, false},
+      // A path that clips the paddle's corner in mid-step, with no overlap
+      // before or after it: struck, as in many shorter frames.
+      {"left, step past the corner", 58.0f, 340.0f, -300.0f, 300.0f, 0.1f, true},
+      {"left, step just clear of the corner", 58.0f, 348.0f, -300.0f, 300.0f, 0.1f, false},
       // A puck leaving a paddle it still overlaps (just struck, the paddle
       // lunging after it) is not struck again.
       {"left, leaving the paddle", 45.0f, 300.0f, 400.0f, 0.0f, 0.11f, false},
@@ -259,7 +260,7 @@ TEST_F(RallyTest, SpeedUpEveryThreeSeconds) {
     EXPECT_FLOAT_EQ(match->puck->GetVelocity().first, c.vx) << "not yet at 2.99 s";
     match->UpdatePlay(0.02f);
     EXPECT_NEAR(match->puck->GetVelocity().first, c.expectVx, 1e-3f) << c.vx;
-    EXPECT_FLOAT_EQ(match->phaseTime, 0.0f);
+    EXPECT_NEAR(match->phaseTime, 0.01f, 1e-5f) << "the period's clock keeps what ran past 3 s";
     EXPECT_FLOAT_EQ(match->musicPitch, 0.985f);
     auto pitches = SoundsOf("Channel_SetPitch", match->musicChannel);
     ASSERT_EQ(pitches.size(), 1u);
@@ -634,15 +635,22 @@ TEST_F(RallyTest, ComputerIgnoresAPuckOnTheFarSideOrComingBack) {
   }
 }
 
-TEST_F(RallyTest, UndrivenPaddlesSlowOncePerFrame) {
+TEST_F(RallyTest, UndrivenPaddlesSlowInTime) {
+  // 0.97 a frame at 400 frames a second, for any frame's length, down to the
+  // floor of 0.1 px/s, which is then kept.
   struct Case {
     float vy, dt;
     bool driven;
     float expectVy;
   } cases[] = {
-      {100.0f, 0.001f, false, 97.0f}, {100.0f, 0.05f, false, 97.0f}, {100.0f, 0.5f, false, 97.0f},
-      {-100.0f, 0.01f, false, -97.0f},
-      {0.1f, 0.01f, false, 0.1f},     {0.11f, 0.01f, false, 0.11f * 0.97f}, {100.0f, 0.01f, true, 100.0f},
+      {100.0f, 0.0025f, false, 97.0f},
+      {-100.0f, 0.0025f, false, -97.0f},
+      {100.0f, 0.01f, false, 100.0f * 0.97f * 0.97f * 0.97f * 0.97f},
+      {100.0f, 2.0f, false, 0.1f},
+      {-100.0f, 2.0f, false, -0.1f},
+      {0.1f, 0.01f, false, 0.1f},
+      {0.11f, 0.01f, false, 0.1f},
+      {100.0f, 0.01f, true, 100.0f},
   };
   for (const Case& c : cases) {
     StartRally();
@@ -650,8 +658,12 @@ TEST_F(RallyTest, UndrivenPaddlesSlowOncePerFrame) {
     match->leftPaddle->SetVelocity(0, c.vy);
     match->leftPaddle->SetDriven(c.driven);
     match->UpdatePlay(c.dt);
-    EXPECT_FLOAT_EQ(match->leftPaddle->GetVelocity().second, c.expectVy) << c.vy << " " << c.dt;
-    EXPECT_FLOAT_EQ(match->leftPaddle->GetPosition().second, 300 + c.vy * c.dt);
+    EXPECT_NEAR(match->leftPaddle->GetVelocity().second, c.expectVy, 1e-4f * std::fabs(c.vy)) << c.vy << " " << c.dt;
+    // It went at most at its first speed and at least at its last.
+    const float moved = match->leftPaddle->GetPosition().second - 300;
+    EXPECT_LE(std::fabs(moved), std::fabs(c.vy) * c.dt + 1e-4f) << c.vy << " " << c.dt;
+    EXPECT_GE(std::fabs(moved), std::fabs(c.expectVy) * c.dt - 1e-4f) << c.vy << " " << c.dt;
+    EXPECT_GE(moved * c.vy, 0.0f);
   }
 }
 
