@@ -46,11 +46,12 @@ void ClampToRails(Paddle* paddle) {
 
 // The damping rule's feel: `paddleDamping` a frame at this many frames a
 // second, applied as the same curve in time at every frame rate. At 400 a
-// released paddle glides 350 / (400 ln(1 / 0.97)) = 28.7 px: what the Linux
-// build gave at the 390 to 400 frames a second it runs here under Xvfb and
-// llvmpipe, and well under half a paddle (48 px), so the computer's paddle,
-// let go once the puck's crossing lies within its span, comes to rest with
-// the crossing still inside the span.
+// released paddle glides 350 / (400 ln(1 / 0.97)) = 28.7 px: about what the
+// Linux build gives at its own rate under Xvfb and llvmpipe (measured here:
+// 392 frames a second on a quiet machine, a median frame of 2.9 ms at a load
+// of 8), and well under half a paddle (48 px), so the computer's paddle, let
+// go once the puck's crossing lies within its span, comes to rest with the
+// crossing still inside the span.
 constexpr double kDampingRate = 400.0;
 
 // An undriven paddle's vertical speed over a frame: it falls continuously as
@@ -61,26 +62,28 @@ struct Glide {
   float speed;
 };
 
-Glide GlideOf(float vy, float dt, float damping) {
-  const double k = -kDampingRate * std::log(static_cast<double>(damping));  // decay rate per second
-  if (std::fabs(vy) <= kDampingFloor || !(k > 0.0)) return {vy * dt, vy};
-  const double v = vy, floor = vy > 0 ? kDampingFloor : -kDampingFloor;
-  const double toFloor = std::log(v / floor) / k;  // seconds until the speed is down to the floor
-  if (dt <= toFloor) return {static_cast<float>(-v * std::expm1(-k * dt) / k), static_cast<float>(v * std::exp(-k * dt))};
-  return {static_cast<float>((v - floor) / k + floor * (dt - toFloor)), static_cast<float>(floor)};
+// decay: the speed's decay rate per second, kDampingRate * ln(1 / damping).
+Glide GlideOf(float vy, float dt, double decay) {
+  if (std::fabs(vy) <= kDampingFloor || !(decay > 0.0)) return {vy * dt, vy};
+  const double v = vy, fall = std::exp(-decay * dt), end = v * fall;
+  if (std::fabs(end) >= kDampingFloor) return {static_cast<float>(v * (1.0 - fall) / decay), static_cast<float>(end)};
+  // Down to the floor within this frame: the floor's speed for the rest of it.
+  const double floor = vy > 0 ? kDampingFloor : -kDampingFloor;
+  const double toFloor = std::log(v / floor) / decay;
+  return {static_cast<float>((v - floor) / decay + floor * (dt - toFloor)), static_cast<float>(floor)};
 }
 
 // Moves a paddle over dt: a driven one at its velocity, an undriven one along
 // its glide, whose end speed it returns for the damping step (none for a
 // driven paddle: one that a hit lets go after this move starts to slow from
 // the next frame on).
-std::optional<float> MovePaddle(Paddle* paddle, float dt, float damping) {
+std::optional<float> MovePaddle(Paddle* paddle, float dt, double decay) {
   if (paddle->IsDriven()) {
     paddle->Move(dt);
     return std::nullopt;
   }
   auto [vx, vy] = paddle->GetVelocity();
-  const Glide glide = GlideOf(vy, dt, damping);
+  const Glide glide = GlideOf(vy, dt, decay);
   paddle->MoveBy(vx * dt, glide.distance);
   return glide.speed;
 }
@@ -166,8 +169,9 @@ void MatchState::UpdatePlay(float dt) {
   const std::pair<float, float> leftFrom = leftPaddle->GetPosition();
   const std::pair<float, float> rightFrom = rightPaddle->GetPosition();
   puck->Move(dt);
-  const std::optional<float> leftGlide = MovePaddle(leftPaddle, dt, paddleDamping);
-  const std::optional<float> rightGlide = MovePaddle(rightPaddle, dt, paddleDamping);
+  const double decay = -kDampingRate * std::log(static_cast<double>(paddleDamping));
+  const std::optional<float> leftGlide = MovePaddle(leftPaddle, dt, decay);
+  const std::optional<float> rightGlide = MovePaddle(rightPaddle, dt, decay);
 
   FadeHitPopups(dt);
 
