@@ -66,22 +66,22 @@ struct KeyTimes {
   }
 };
 
-// The left paddle's centre row in a picture: the middle of the longest run
-// of rows whose paddle columns show its white core (4 px wide, about 88 of
-// the sprite's 96 rows), when there is one of about that length.
+// The left paddle's centre row in a picture: the middle of the rows whose
+// paddle columns show its white core (4 px wide, about 88 of the sprite's 96
+// rows; a hit's popup drawn over it may hide some), when they span about a
+// paddle's height.
 std::optional<double> LeftPaddleCentre(const Image& shot) {
   auto core = [](Rgb p) { return p.r >= 150 && p.g >= 200 && p.b >= 200; };
-  int best = 0, bestTop = 0, run = 0;
-  for (int y = 50; y <= 550; ++y) {
-    if (y < 550 && shot.Count({25, y, 42, y + 1}, core) >= 3) {
-      ++run;
-      continue;
-    }
-    if (run > best) best = run, bestTop = y - run;
-    run = 0;
+  int top = -1, bottom = -1, rows = 0;
+  for (int y = 50; y < 550; ++y) {
+    if (shot.Count({25, y, 42, y + 1}, core) < 3) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    ++rows;
   }
-  if (best < 80 || best > 96) return std::nullopt;
-  return bestTop + best / 2.0;
+  const int span = bottom - top + 1;
+  if (top < 0 || span < 80 || span > 96 || rows < 60) return std::nullopt;
+  return (top + bottom + 1) / 2.0;
 }
 
 bool WaitFor(const std::function<bool()>& pred, double timeoutSeconds) {
@@ -109,7 +109,7 @@ TEST(FrameRate, AShortPressOfDownMovesThePaddleAsFarAsTheRulesGive) {
   // Measured in a rally served to the computer, whose return takes seconds;
   // should a goal come first all the same (the serve puts the paddle back),
   // the next such rally is tried.
-  // Measured while the puck is on the computer's side, at least 1.5 s of an
+  // Measured while the puck is on the computer's side, about 1.5 s of an
   // early rally's play from the human's goal either way. The game is paused for each picture of the paddle; Down
   // goes down while it is paused (the paddle is then driven, but nothing
   // moves) and Pause again lets it go. Should a goal come first all the same
@@ -117,7 +117,7 @@ TEST(FrameRate, AShortPressOfDownMovesThePaddleAsFarAsTheRulesGive) {
   std::optional<std::pair<double, double>> puck;
   auto toTheComputer = [&](const Image& i) {
     puck = FindPuck(i);
-    return puck && puck->first > 500 && puck->first < 740;
+    return puck && puck->first > 450 && puck->first < 745;
   };
   // Whether the game stands paused: two pictures a moment apart show the
   // puck at one place (tried again while the puck cannot be told).

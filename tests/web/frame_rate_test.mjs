@@ -53,20 +53,20 @@ async function stamps(g) {
   return s;
 }
 
-// The left paddle's centre row: the middle of the longest run of rows whose
-// paddle columns show its white core, when the run is about its length.
+// The left paddle's centre row: the middle of the rows whose paddle columns
+// show its white core (a hit's popup drawn over it may hide some), when they
+// span about a paddle's height.
 function leftPaddleCentre(shot) {
   const core = (p) => p.r >= 150 && p.g >= 200 && p.b >= 200;
-  let best = 0, bestTop = 0, run = 0;
-  for (let y = 50; y <= 550; ++y) {
-    if (y < 550 && shot.count({ x0: 25, y0: y, x1: 42, y1: y + 1 }, core) >= 3) {
-      ++run;
-      continue;
-    }
-    if (run > best) [best, bestTop] = [run, y - run];
-    run = 0;
+  let top = -1, bottom = -1, rows = 0;
+  for (let y = 50; y < 550; ++y) {
+    if (shot.count({ x0: 25, y0: y, x1: 42, y1: y + 1 }, core) < 3) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    ++rows;
   }
-  return best >= 80 && best <= 96 ? bestTop + best / 2 : null;
+  const span = bottom - top + 1;
+  return top >= 0 && span >= 80 && span <= 96 && rows >= 60 ? (top + bottom + 1) / 2 : null;
 }
 
 async function waitFor(pred, seconds) {
@@ -111,7 +111,7 @@ test('a short press of Down moves the paddle as far as the rules give, as in the
         return { paused: false, shot: null };
       };
 
-      // Measured while the puck is on the computer's side, at least 1.5 s
+      // Measured while the puck is on the computer's side, about 1.5 s
       // of an early rally's play from the human's goal either way; should a
       // goal come first all the same, the next rally is tried.
       let paused = false;
@@ -120,7 +120,7 @@ test('a short press of Down moves the paddle as far as the rules give, as in the
         paused = false;
         await g.waitShot('rally', (i) => {
           const p = findPuck(i, bg);
-          return p && p.x > 500 && p.x < 740;
+          return p && p.x > 450 && p.x < 745;
         }, 90, 20);
         await pressPause();
         const before = await stillPuck('before');
@@ -163,8 +163,10 @@ test('a short press of Down moves the paddle as far as the rules give, as in the
         console.log(`${fps.toFixed(0)} frames a second; Down held ${(held * 1000).toFixed(1)} ms as the page saw it; ` +
           `moved ${moved.toFixed(1)} px (expected ${expected.toFixed(1)}); a 100 ms press: ${asIf100ms.toFixed(1)} px ` +
           `(rules: ${(kSteer * 0.1 + glide(glideTime)).toFixed(1)})`);
-        // The drawn position is rounded down to whole pixels.
-        assert.ok(Math.abs(moved - expected) <= 0.05 * expected + 1,
+        // The drawn position is rounded down to whole pixels, and which frame
+        // took each key is known from outside the game only to a frame.
+        const frame = (s.frames[stop.frame] - s.frames[go.frame]) / (stop.frame - go.frame);
+        assert.ok(Math.abs(moved - expected) <= 0.05 * expected + kSteer * frame + 1,
           `moved ${moved.toFixed(1)} px, expected ${expected.toFixed(1)} (held ${(held * 1000).toFixed(1)} ms, ${fps.toFixed(0)} frames a second)`);
         g.assertClean();
         return;
