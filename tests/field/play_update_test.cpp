@@ -467,6 +467,29 @@ TEST_F(ArtifactHitTest, KindsChangeTheRally) {
   }
 }
 
+TEST_F(ArtifactHitTest, AFastPuckBurstsTheCloudItJumpsInOneFrame) {
+  // At 30 frames a second the puck's step is longer than the cloud and the
+  // puck are wide together: it lands beyond the cloud without overlapping it
+  // before or after the step. Its path through the cloud bursts it; a path
+  // above the cloud does not.
+  for (bool through : {true, false}) {
+    StartRally();
+    match->particles->KillAll();
+    Artifact* artifact = Grown(ArtifactKind::Green, 400, 300);
+    match->artifacts.push_back(artifact);
+    const hgeRect cloud = artifact->GetBoundingBox();
+    ASSERT_FALSE(cloud.IsClean());
+    const float step = (cloud.x2 - cloud.x1) + PuckW() + 20.0f;
+    match->puck->SetPosition(cloud.x2 + PuckW() / 2 + 5.0f, through ? 300.0f : cloud.y1 - PuckW());
+    match->puck->SetVelocity(-step * 30.0f, 0.0f);
+    match->UpdatePlay(1.0f / 30.0f);
+    EXPECT_EQ(match->artifacts.empty(), through) << (through ? "through the cloud" : "above it");
+    EXPECT_FLOAT_EQ(match->puck->GetVelocity().first, -step * 30.0f * (through ? 1.25f : 1.0f));
+    for (Artifact* left : match->artifacts) delete left;
+    match->artifacts.clear();
+  }
+}
+
 TEST_F(ArtifactHitTest, TwoBlueHitsRestoreTheKeysAndTheServeDoesToo) {
   StartRally();
   for (int hit = 1; hit <= 2; ++hit) {
