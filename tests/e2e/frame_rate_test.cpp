@@ -144,7 +144,9 @@ TEST(FrameRate, AShortPressOfDownMovesThePaddleAsFarAsTheRulesGive) {
     }, 30.0);
   };
   for (int attempt = 0; attempt < 10; ++attempt) {
-    if (paused) ASSERT_TRUE(pressPause(0));
+    if (paused) {
+      ASSERT_TRUE(pressPause(0));
+    }
     paused = false;
     ASSERT_TRUE(WaitForShot(game, "rally", &shot, toTheComputer, 90.0, 0.02)) << "no rally";
 
