@@ -167,6 +167,31 @@ TEST_F(RallyTest, ALongStepThroughAPaddleIsAHit) {
   }
 }
 
+TEST_F(RallyTest, AHitInMidStepCountsWherePaddleAndPuckBothWere) {
+  // The human's paddle driven down from y 200 over a 0.2 s frame (to 270)
+  // while the puck crosses its line: it passes the paddle's face a little
+  // after the middle of the step, when the paddle was near y 258. A puck at
+  // y 325 is then clear below it (it would overlap the paddle where the
+  // paddle ends the step), one at y 255 meets it.
+  struct Case {
+    float y;
+    bool hit;
+  } cases[] = {{325.0f, false}, {255.0f, true}};
+  for (const Case& c : cases) {
+    StartRally();
+    match->leftPlayer->SetScore(0);
+    match->leftPaddle->SetPosition(33, 200);
+    Send(Down(HGEK_DOWN));
+    match->puck->SetPosition(200, c.y);
+    match->puck->SetVelocity(-1000, 0);
+    match->UpdatePlay(0.2f);
+    Send(Up(HGEK_DOWN));
+    ASSERT_NEAR(match->leftPaddle->GetPosition().second, 270.0f, 1e-3f);
+    EXPECT_EQ(match->leftPlayer->GetScore() > 0, c.hit) << c.y;
+    EXPECT_EQ(match->puck->GetVelocity().first > 0, c.hit) << c.y;
+  }
+}
+
 TEST_F(RallyTest, GoalLines) {
   struct Case {
     const char* what;
