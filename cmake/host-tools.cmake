@@ -1,6 +1,7 @@
 # A Linux cross build: the asset and icon generators are host tools, so they
 # come from a native build of the same tree, named by ZORVA_HOST_BUILD
-# (debian/rules makes it for a cross build of the package). Its Info/ is
+# (Debian's cross build needs none: it builds the game alone, without
+# ZORVA_BUILD_DATA, and the data is the arch:all zorva-data). Its Info/ is
 # the one every build ships: the generator writes the same bytes wherever
 # it runs.
 set(ZORVA_HOST_BUILD "" CACHE PATH "A native build of this tree: its Info/ and its icon generator are used")
