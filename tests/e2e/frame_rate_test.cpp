@@ -114,11 +114,6 @@ TEST(FrameRate, AShortPressOfDownMovesThePaddleAsFarAsTheRulesGive) {
   // goes down while it is paused (the paddle is then driven, but nothing
   // moves) and Pause again lets it go. Should a goal come first all the same
   // (the serve puts the paddle back), the next rally is tried.
-  std::optional<std::pair<double, double>> puck;
-  auto toTheComputer = [&](const Image& i) {
-    puck = FindPuck(i);
-    return puck && puck->first > 450 && puck->first < 745;
-  };
   // Whether the game stands paused: two pictures a moment apart show the
   // puck at one place (tried again while the puck cannot be told).
   auto stillPuck = [&](Image* a, const std::string& name) {
@@ -143,12 +138,34 @@ TEST(FrameRate, AShortPressOfDownMovesThePaddleAsFarAsTheRulesGive) {
       return e && t.frames.size() > e->frame + 3;
     }, 30.0);
   };
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    if (paused) {
-      ASSERT_TRUE(pressPause(0));
+  // A rally with the puck moving on the computer's side. A puck that stands
+  // still in three pictures in a row means the game is paused (an attempt
+  // below gave up with the pause on, which its pictures could not always
+  // tell): Pause lets it go again.
+  auto rallyToTheComputer = [&] {
+    const double end = NowSeconds() + 120.0;
+    std::optional<std::pair<double, double>> last;
+    int still = 0;
+    while (NowSeconds() < end) {
+      Image i;
+      if (!game.Shot("rally", &i)) return false;
+      const auto p = FindPuck(i);
+      const bool same = p && last && std::hypot(p->first - last->first, p->second - last->second) <= 0.5;
+      still = same ? still + 1 : 0;
+      if (still >= 2) {
+        if (!pressPause(KeyTimes::Read(stamps).frames.size())) return false;
+        still = 0;
+        last.reset();
+        continue;
+      }
+      if (p && last && !same && p->first > 450 && p->first < 745) return true;
+      last = p;
+      SleepSeconds(0.1);
     }
-    paused = false;
-    ASSERT_TRUE(WaitForShot(game, "rally", &shot, toTheComputer, 90.0, 0.02)) << "no rally";
+    return false;
+  };
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    ASSERT_TRUE(rallyToTheComputer()) << "no rally";
 
     const std::size_t start = KeyTimes::Read(stamps).frames.size();
     ASSERT_TRUE(pressPause(start));
