@@ -57,8 +57,10 @@ namespace zorva::audio {
 namespace {
 
 constexpr int kMaxVoices = 64;
-constexpr int kStreamBuffers = 4;
-// Each stream buffer holds about 80 ms, so ~320 ms are queued ahead.
+// Each stream buffer holds about 80 ms, so ~1 s is queued ahead: at a load
+// of 40 to 100 on 15 cores the feeder's rounds came up to 0.35 s late
+// (0.83 s once), and a queue of 0.33 s ran dry, the music stopping dead.
+constexpr int kStreamBuffers = 12;
 constexpr int kStreamPiecesPerSecond = 12;
 // A stream's fade-in: short enough that its first beat is where it was.
 constexpr double kRampSeconds = 0.005;
@@ -261,8 +263,10 @@ class OpenALBackend final : public AudioBackend {
   void FreeStream(HSTREAM stream) override {
     std::lock_guard lock(mu_);
     if (streams_.erase(stream) == 0) return;
+    // A freed stream that still plays stops as Stop does, gliding out: its
+    // voice keeps its own decoder and buffers until then.
     for (Voice& v : voices_)
-      if (v.channel != 0 && v.feed && v.stream == stream) ReleaseVoice(v);
+      if (v.channel != 0 && v.feed && v.stream == stream) FadeOut(v);
   }
 
   HCHANNEL PlayEffect(HEFFECT effect, int volume, int pan, float pitch, bool loop) override {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include "audio/audio_backend.h"
@@ -335,7 +336,9 @@ TEST_F(MixerTest, StopSilencesAtOnce) {
 // level (0.3 on each side for a centred effect) where it starts or stops.
 // The ramp is short: the stopped sound is gone within 30 ms of beginning to
 // fall (OpenAL Soft glides a gain over one mixing period, 21 ms measured),
-// and the stream is at full level 5 ms after it begins.
+// and the stream is at full level 5 ms after it begins. A stream freed while
+// it plays (the match's music when the match's resources go) stops as Stop
+// does.
 TEST_F(MixerTest, StartAndStopRampInsteadOfStepping) {
   const std::string path = dir.File("crest.wav");
   {
@@ -350,14 +353,19 @@ TEST_F(MixerTest, StartAndStopRampInsteadOfStepping) {
     sf_writef_float(f, wave.data(), sf_count_t(wave.size()));
     sf_close(f);
   }
-  for (const bool stream : {true, false}) {
-    SCOPED_TRACE(stream ? "stream" : "effect");
+  for (const char* kind : {"stream", "effect", "freed stream"}) {
+    SCOPED_TRACE(kind);
+    const bool stream = std::string(kind) != "effect", freed = std::string(kind) == "freed stream";
     TempDir run;
     const Outcome o = RunMixer(run, "wave", [&](AudioBackend& audio, Report& report) {
-      const HCHANNEL c = stream ? audio.PlayStream(audio.LoadStream(path), true, 100)
+      const HSTREAM s = stream ? audio.LoadStream(path) : 0;
+      const HCHANNEL c = stream ? audio.PlayStream(s, true, 100)
                                 : audio.PlayEffect(audio.LoadEffect(path), 100, 0, 1.0f, true);
       Sleep(300);
-      audio.Stop(c);
+      if (freed)
+        audio.FreeStream(s);
+      else
+        audio.Stop(c);
       report.Put("playing", audio.IsPlaying(c));
       Sleep(300);
     });
@@ -381,7 +389,7 @@ TEST_F(MixerTest, StartAndStopRampInsteadOfStepping) {
     while (firstFull < s.end && std::fabs(r.left[firstFull]) < 0.9f * level) ++firstFull;
     const double fall = double(s.end - lastFull) / r.rate * 1000.0, rise = double(firstFull - s.begin) / r.rate * 1000.0;
     std::printf("%s: largest step %.4f, level %.3f, rises in %.1f ms, falls to silence in %.1f ms\n",
-                stream ? "stream" : "effect", step, level, rise, fall);
+                kind, step, level, rise, fall);
     EXPECT_LT(step, 0.05f);
     EXPECT_LT(fall, 30.0);
     if (stream) {
