@@ -58,7 +58,7 @@ add_custom_target(zorva_data DEPENDS ${CMAKE_BINARY_DIR}/data/zorva.data.js)
 add_custom_target(zorva_data_nofont DEPENDS ${CMAKE_BINARY_DIR}/data-nofont/zorva.data.js)
 
 # Source paths in the program (__FILE__ in asserts) are relative to the tree.
-target_compile_options(zorva_engine PUBLIC -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
+target_compile_options(zorva_warnings INTERFACE -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 
 # How the program is linked, for the game and for the page benchmarks' bare
 # SDL2 page (bench/web, which reads them from the zorva target):

@@ -15,8 +15,8 @@ if(NOT EXISTS ${ZORVA_HOST_BUILD}/Info/resources.txt OR NOT ZORVA_HOST_ICONGEN)
 endif()
 
 # SDL's main() wrapper is not used anywhere.
-target_compile_definitions(zorva_engine PUBLIC SDL_MAIN_HANDLED)
-target_link_libraries(zorva_engine PRIVATE shell32 ole32)
+target_compile_definitions(zorva_engine_api INTERFACE SDL_MAIN_HANDLED)
+target_link_libraries(zorva_platform PRIVATE shell32 ole32)
 
 # The test programs' few POSIX calls.
 if(ZORVA_BUILD_TESTS)

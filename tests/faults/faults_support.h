@@ -22,7 +22,7 @@
 
 #include "hge.h"
 #include "hge_headless.h"
-#include "hge_windows.h"
+#include "hgewinapi.h"
 #include "ini_store.h"
 #include "match/match_state.h"
 #include "menus/main_menu_state.h"

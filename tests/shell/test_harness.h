@@ -18,7 +18,8 @@
 
 #include "hge.h"
 #include "hge_headless.h"
-#include "text_trace.h"
+#include "engine_impl.h"
+#include "headless_video.h"
 #include "shell/app.h"
 #include "shell/state_manager.h"
 
@@ -55,7 +56,10 @@ class Probe : public GameState {
   }
   void Render() override {
     log_.push_back(name_ + ".Render");
-    if (hge != nullptr) zorva::TraceText(0.0f, 0.0f, 0, name_, 0xFFFFFFFF, 1.0f);
+    // A text in the twin's draw record tells which screen drew the frame.
+    if (hge != nullptr)
+      if (auto* video = dynamic_cast<zorva::HeadlessVideo*>(&zorva::EngineImpl::Current()->Video()))
+        video->RecordText(0.0f, 0.0f, 0, name_, 0xFFFFFFFF, 1.0f);
   }
   void HandleEvent(const hgeInputEvent* event) override {
     log_.push_back(name_ + ".Event(" + std::to_string(event->type) + "," + std::to_string(event->key) + ")");

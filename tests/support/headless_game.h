@@ -13,13 +13,14 @@
 #include "hge_headless.h"
 #include "shell/app.h"
 #include "shell/state_manager.h"
+#include "support/state_manager_access.h"
 
 namespace zorva_testing {
 
 // The game's globals as a fresh program has them: an empty screen stack
 // without paddle keys, and no lunge under way.
 inline void ResetGame() {
-  StateManager::Instance().ResetForTests();
+  StateManagerAccess::Reset();
   lungeOutTime = -1.0f;
   lungeBackTime = -1.0f;
   lungeArmed = false;
