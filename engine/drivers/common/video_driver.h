@@ -19,11 +19,11 @@ struct VideoSettings {
   std::string title = "HGE";
   int width = 800;
   int height = 600;
-  int bpp = 32;
+  int bpp = 32;  // HGE_SCREENBPP: passed on, read by no driver
   bool windowed = true;
   bool hideMouse = true;
   bool textureFilter = true;
-  bool zbuffer = false;
+  bool zbuffer = false;  // HGE_ZBUFFER: passed on, read by no driver
   int fps = HGEFPS_UNLIMITED;
   bool showSplash = false;
 };
