@@ -14,16 +14,16 @@ constexpr float kPeak = 0.8913f;  // -1 dBFS
 // music: mastered far below the other effects so that it stays under it.
 constexpr float kAmbientPeak = 0.1f;  // -20 dBFS
 
-std::vector<float> Silence(double seconds) { return std::vector<float>(std::size_t(seconds * kRate) + 1, 0.0f); }
+std::vector<float> Silence(double seconds) { return std::vector<float>(SampleCount(seconds) + 1, 0.0f); }
 
 void AddAt(std::vector<float>& into, const std::vector<float>& what, double at, float gain) {
-  std::size_t start = std::size_t(at * kRate);
+  std::size_t start = SampleCount(at);
   if (into.size() < start + what.size()) into.resize(start + what.size(), 0.0f);
   for (std::size_t i = 0; i < what.size(); ++i) into[start + i] += what[i] * gain;
 }
 
 void Finish(std::vector<float>& s, double fadeSeconds) {
-  std::size_t fade = std::min(s.size(), std::size_t(fadeSeconds * kRate));
+  std::size_t fade = std::min(s.size(), SampleCount(fadeSeconds));
   for (std::size_t i = 0; i < fade; ++i) s[s.size() - 1 - i] *= float(i) / float(fade);
   Normalise(s, kPeak);
 }
@@ -51,7 +51,7 @@ std::vector<float> MenuClick() {
 // past full scale.
 void Densify(std::vector<float>& s) {
   Normalise(s, 1.0f);
-  const std::size_t ahead = std::size_t(0.003 * kRate);
+  const std::size_t ahead = SampleCount(0.003);
   const float floor = DbToGain(-10.0f), release = float(std::exp(-1.0 / (0.06 * kRate)));
   float env = 0.0f;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -114,7 +114,7 @@ std::vector<float> ScoreChime() {
 
 // Muted-trumpet "wah": a buzzy tone through a band-pass that opens and closes.
 std::vector<float> Wah(int midi, double length, double bendSemitones, bool vibrato) {
-  std::size_t n = std::size_t(length * kRate);
+  std::size_t n = SampleCount(length);
   std::vector<float> out(n);
   Svf filter;
   double phase = 0.0;

@@ -92,7 +92,10 @@ class Song {
     for (int i = 0; i < 16 && i < int(pattern.size()); ++i) {
       char c = pattern[std::size_t(i)];
       float level = c == 'X' ? 1.0f : c == 'x' ? 0.75f : c == 'o' ? 0.4f : 0.0f;
-      if (level > 0) Send(voice(rng), bar * 16 + i, gain * level * (1.0f + 0.05f * rng.Noise()), pan, bus);
+      if (level <= 0) continue;
+      float variation = 1.0f + 0.05f * rng.Noise();
+      std::vector<float> hit = voice(rng);
+      Send(hit, bar * 16 + i, gain * level * variation, pan, bus);
     }
   }
 

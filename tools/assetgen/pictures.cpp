@@ -128,7 +128,9 @@ Canvas MakeBackground() {
   for (int i = 0; i < 160; ++i) {
     float x = float(stars.Range(0, W)), y = float(stars.Range(0, H));
     float r = float(stars.Range(0.5, 1.1));
-    bg.AddGlowDot(x, y, r, tints[stars.Int(0, 4)], float(stars.Range(0.3, 0.9)));
+    float k = float(stars.Range(0.3, 0.9));
+    int tint = stars.Int(0, 4);
+    bg.AddGlowDot(x, y, r, tints[tint], k);
   }
   // A few bright stars with a halo and a four-point glint.
   for (int i = 0; i < 14; ++i) {

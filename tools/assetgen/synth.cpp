@@ -34,6 +34,11 @@ float EnvelopeAt(const Envelope& e, double t, double hold) {
 
 }  // namespace
 
+std::size_t SampleCount(double seconds) {
+  volatile double product = seconds * kRate;  // stored: rounded to double even in wider registers
+  return std::size_t(product);
+}
+
 double NoteFrequency(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
 
 float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
@@ -56,7 +61,7 @@ float Svf::Process(float x) {
 
 std::vector<float> RenderNote(const Instrument& inst, double freq, double hold, float velocity) {
   double total = hold + inst.env.release;
-  std::size_t n = std::size_t(total * kRate) + 1;
+  std::size_t n = SampleCount(total) + 1;
   std::vector<float> out(n, 0.0f);
   int copies = (inst.wave == Wave::Saw || inst.wave == Wave::Pulse) ? std::max(1, inst.unison) : 1;
   std::vector<double> phase(std::size_t(copies), 0.0), ratio(std::size_t(copies), 1.0);
@@ -132,7 +137,7 @@ std::vector<float> RenderNote(const Instrument& inst, double freq, double hold, 
 }
 
 std::vector<float> Kick(float punch) {
-  std::size_t n = std::size_t(0.42 * kRate);
+  std::size_t n = SampleCount(0.42);
   std::vector<float> out(n);
   double phase = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -148,7 +153,7 @@ std::vector<float> Kick(float punch) {
 }
 
 std::vector<float> Snare(Rng& rng, float tone) {
-  std::size_t n = std::size_t(0.3 * kRate);
+  std::size_t n = SampleCount(0.3);
   std::vector<float> out(n);
   Svf band;
   band.Set(3200.0f, 0.35f);
@@ -166,7 +171,7 @@ std::vector<float> Snare(Rng& rng, float tone) {
 
 std::vector<float> Hat(Rng& rng, bool open) {
   double len = open ? 0.35 : 0.06;
-  std::size_t n = std::size_t(len * kRate);
+  std::size_t n = SampleCount(len);
   std::vector<float> out(n);
   Svf hp;
   hp.Set(7500.0f, 0.2f);
@@ -180,7 +185,7 @@ std::vector<float> Hat(Rng& rng, bool open) {
 }
 
 std::vector<float> Clap(Rng& rng) {
-  std::size_t n = std::size_t(0.25 * kRate);
+  std::size_t n = SampleCount(0.25);
   std::vector<float> out(n);
   Svf band;
   band.Set(1500.0f, 0.4f);

@@ -40,6 +40,15 @@ struct Instrument {
 
 double NoteFrequency(int midi);
 
+// The whole samples in a span of seconds: the product with the rate,
+// rounded to double, then truncated. Rounded to double explicitly, so the
+// count never hangs on wider registers: 0.15 s times 44100 is exactly
+// 6614.99999999999975..., which double rounds to 6615 and x87's 80-bit
+// registers keep below it (6614). Nearest rounding would lengthen others
+// by a sample (0.35 s is 15434.999999999998 in double) and shift the music's
+// noise.
+std::size_t SampleCount(double seconds);
+
 // Mono samples of one note held for hold seconds, plus its release.
 std::vector<float> RenderNote(const Instrument& inst, double freq, double hold, float velocity);
 
