@@ -41,7 +41,11 @@ add_custom_command(
 # the test site's lacks the title menu's font. The fonts' licence texts go
 # beside the page (licenses/) rather than into the package.
 set(ZORVA_PACK_DATA ${ZORVA_PYTHON3} ${CMAKE_SOURCE_DIR}/packaging/web/pack-data.py ${ZORVA_FILE_PACKAGER})
-set(ZORVA_PACK_TREES --leave-out "fonts/*.txt" ${ZORVA_HOST_BUILD}/Info=/zorva/Info ${ZORVA_BOX_DIR}=/zorva/box)
+set(ZORVA_PACK_TREES --leave-out "fonts/*.txt")
+foreach(file ${ZORVA_INFO_RUN_FILES})
+  list(APPEND ZORVA_PACK_TREES --leave-out ${file})
+endforeach()
+list(APPEND ZORVA_PACK_TREES ${ZORVA_HOST_BUILD}/Info=/zorva/Info ${ZORVA_BOX_DIR}=/zorva/box)
 file(GLOB_RECURSE ZORVA_HOST_INFO_FILES CONFIGURE_DEPENDS ${ZORVA_HOST_BUILD}/Info/*)
 set(ZORVA_PACK_DEPENDS ${ZORVA_HOST_INFO_FILES} ${ZORVA_BOX_DIR}/DejaVuSans.ttf ${CMAKE_SOURCE_DIR}/packaging/web/pack-data.py)
 add_custom_command(

@@ -18,10 +18,11 @@ endif()
 set(ZORVA_APP_ID invalid.zorva.zorva)
 
 install(TARGETS zorva RUNTIME DESTINATION ${zorva_bin_dir})
-# A table (and its lock file) left in the build's Info/ by a local run is
-# never shipped.
-install(DIRECTORY ${ZORVA_INFO_DIR}/ DESTINATION ${zorva_data_dir}/Info PATTERN "Data.txt" EXCLUDE
-        PATTERN "Data.txt.lock" EXCLUDE)
+set(zorva_run_patterns)
+foreach(file ${ZORVA_INFO_RUN_FILES})
+  list(APPEND zorva_run_patterns PATTERN ${file} EXCLUDE)
+endforeach()
+install(DIRECTORY ${ZORVA_INFO_DIR}/ DESTINATION ${zorva_data_dir}/Info ${zorva_run_patterns})
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(${CMAKE_SOURCE_DIR}/tools/icon.cmake)
