@@ -33,8 +33,8 @@ class HeadlessAudioTest : public ::testing::Test {
   }
 
   TempDir dir;
-  const std::string halfSecond = dir.File("half.wav");
-  const std::string music = dir.File("music.ogg");
+  const std::string halfSecond = dir / "half.wav";
+  const std::string music = dir / "music.ogg";
   std::unique_ptr<AudioDriver> audio;
 };
 
@@ -150,9 +150,9 @@ TEST_F(HeadlessAudioTest, ChannelsAreNewEveryTimeAndDeadOnesStayDead) {
 }
 
 TEST_F(HeadlessAudioTest, OnlyReadableSoundFilesGiveHandles) {
-  const std::string text = dir.File("notes.txt");
+  const std::string text = dir / "notes.txt";
   std::ofstream(text) << "not a sound\n";
-  for (const std::string& path : {dir.File("missing.wav"), text, dir.path().string()}) {
+  for (const std::string& path : {dir / "missing.wav", text, dir.path().string()}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(audio->LoadEffect(path), 0u);
     EXPECT_EQ(audio->LoadStream(path), 0u);
@@ -194,7 +194,7 @@ TEST_F(HeadlessAudioTest, AStreamPlaysTwiceAndFreeingItStopsBoth) {
 
 TEST(SilentAudioTest, EveryCallGivesNothing) {
   TempDir dir;
-  const std::string path = dir.File("tone.wav");
+  const std::string path = dir / "tone.wav";
   ASSERT_TRUE(WriteTone(path, Tone{}));
   const auto audio = MakeSilentAudio();
   EXPECT_FALSE(audio->Open());

@@ -57,9 +57,9 @@ using Body = std::function<void(AudioDriver&, Report&)>;
 // Runs `body` on a freshly opened mixer in a child process whose OpenAL
 // uses `drivers`; the body runs even when Open fails.
 Outcome RunMixer(const TempDir& dir, const std::string& drivers, const Body& body) {
-  const std::string conf = dir.File("alsoft.conf");
-  const std::string wave = dir.File("out.wav");
-  const std::string report = dir.File("report.txt");
+  const std::string conf = dir / "alsoft.conf";
+  const std::string wave = dir / "out.wav";
+  const std::string report = dir / "report.txt";
   {
     std::ofstream c(conf);
     c << "[general]\ndrivers=" << drivers << "\nchannels=stereo\nfrequency=44100\nhrtf=false\n"
@@ -122,7 +122,7 @@ double Seconds(const Recording& r, Span s) { return double(s.size()) / r.rate; }
 class MixerTest : public ::testing::Test {
  protected:
   std::string MakeTone(const std::string& name, Tone tone) {
-    const std::string path = dir.File(name);
+    const std::string path = dir / name;
     EXPECT_TRUE(WriteTone(path, tone));
     return path;
   }
@@ -423,7 +423,7 @@ TEST_F(MixerTest, SharedEffectsAndStreamsLiveUntilFreed) {
     report.Put("streamTwice", one != two && audio.IsPlaying(one) && audio.IsPlaying(two));
     audio.FreeStream(s);
     report.Put("streamAfterFree", audio.IsPlaying(one) || audio.IsPlaying(two));
-    report.Put("missing", audio.LoadEffect(dir.File("missing.wav")) + audio.LoadStream(dir.File("missing.ogg")));
+    report.Put("missing", audio.LoadEffect(dir / "missing.wav") + audio.LoadStream(dir / "missing.ogg"));
   });
   ExpectRan(o, false);
   EXPECT_EQ(o.Value("distinct"), 1.0);

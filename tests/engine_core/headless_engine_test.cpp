@@ -65,8 +65,7 @@ class HeadlessEngine : public ::testing::Test {
     Start(o);
   }
   void Start(const hgeHeadless::Options& o) {
-    hgeHeadless::Enable(o);
-    hge = hgeCreate(HGE_VERSION);
+    hge = hgeHeadless::Create(o);
     loop.hge = hge;
     hge->System_SetState(HGE_FRAMEFUNC, FrameFunc);
     hge->System_SetState(HGE_RENDERFUNC, RenderFunc);

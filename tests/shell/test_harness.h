@@ -28,10 +28,7 @@ namespace zorva_test {
 // A frame step that is exact in binary, so that 64 frames make one second.
 inline constexpr float kFrame = 1.0f / 64.0f;
 
-class TempDir : public zorva_testing::ScratchDir {
- public:
-  TempDir() : ScratchDir("zorva-test") {}
-};
+using TempDir = zorva_testing::ScratchDir;
 
 // A screen that logs every call as "NAME.Call" and may pop itself from its
 // HandleEvent or Update, the way the game's screens do.
@@ -87,8 +84,7 @@ class ShellTest : public zorva_testing::GameTest {
 class ProgramTest : public ShellTest {
  protected:
   void Prepare(hgeHeadless::Options options) {
-    hgeHeadless::Enable(Completed(std::move(options)));
-    keep = hgeCreate(HGE_VERSION);
+    keep = hgeHeadless::Create(Completed(std::move(options)));
     ASSERT_NE(keep, nullptr);
   }
   void TearDown() override { zorva_testing::StopHeadlessGame(keep); }

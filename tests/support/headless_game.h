@@ -31,8 +31,7 @@ inline void ResetGame() {
 // it hands to the screens), without running the loop. False when the engine
 // did not start.
 inline bool StartHeadlessGame(const hgeHeadless::Options& options) {
-  hgeHeadless::Enable(options);
-  hge = hgeCreate(HGE_VERSION);
+  hge = hgeHeadless::Create(options);
   ConfigureEngine();
   if (!hge->System_Initiate()) return false;
   StateManager::Instance().SetUpKey(HGEK_UP);

@@ -109,6 +109,11 @@ void Enable(const Options& options) {
 
 bool IsEnabled() { return zorva::g_enabled; }
 
+HGE* Create(const Options& options) {
+  Enable(options);
+  return hgeCreate(HGE_VERSION);
+}
+
 void Disable() { zorva::g_enabled = false; }
 
 void SetDelta(float seconds) {

@@ -69,6 +69,10 @@ void Enable(const Options& options = {});
 bool IsEnabled();
 // Back to the real engine for the next hgeCreate.
 void Disable();
+// The one way tests start the twin: Enable with these options, then
+// hgeCreate; the engine it made (or the live one, if any). Disable still
+// ends it.
+HGE* Create(const Options& options = {});
 
 // Controls of the live headless engine (valid while one exists).
 void SetDelta(float seconds);
