@@ -1,7 +1,8 @@
 // The headless engine: the tests' twin of the SDL engine. Same interface,
 // but a scripted clock and scripted input, no window, no audio device, and a
-// record of every draw and sound call. Chosen only by calling Enable before
-// the first hgeCreate; the game binary never does.
+// record of every draw and sound call. Chosen only by calling Enable (or
+// Create) before the first hgeCreate; the library that holds it, zorva_twin,
+// is linked by tests and tools only, never by the game.
 #pragma once
 
 #include <cstddef>
