@@ -2,7 +2,7 @@
 // but a scripted clock and scripted input, no window, no audio device, and a
 // record of every draw and sound call. Chosen only by calling Enable (or
 // Create) before the first hgeCreate; the library that holds it, zorva_twin,
-// is linked by tests and tools only, never by the game.
+// is linked by tests and benchmarks only, never by the game.
 #pragma once
 
 #include <cstddef>
