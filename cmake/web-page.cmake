@@ -74,8 +74,8 @@ target_compile_options(zorva_warnings INTERFACE -ffile-prefix-map=${CMAKE_SOURCE
 #   isolation, which ordinary hosts do not send).
 # - The program starts when the page says (the start gesture: sound), and
 #   the page hears when it ends (an async ccall of main: INVOKE_RUN=0).
-# - The browser's OpenAL, the file system with IDBFS for the user's files,
-#   and what the data package's loader calls.
+# - The browser's OpenAL, the file system (the page keeps the user's files
+#   in IndexedDB itself: pre.js), and what the data package's loader calls.
 set(ZORVA_WEB_LINK_OPTIONS
   -O2
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
@@ -83,7 +83,7 @@ set(ZORVA_WEB_LINK_OPTIONS
   -sENVIRONMENT=web -sINVOKE_RUN=0
   -sFORCE_FILESYSTEM
   "-sEXPORTED_RUNTIME_METHODS=FS,ccall,addRunDependency,removeRunDependency,FS_createPath,FS_createDataFile"
-  -lopenal -lidbfs.js -lGL
+  -lopenal -lGL
   --pre-js ${CMAKE_SOURCE_DIR}/packaging/web/pre.js)
 set_property(TARGET zorva APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/web/pre.js)
 target_sources(zorva PRIVATE shell/main.cpp)
@@ -109,6 +109,7 @@ function(zorva_site target dir program data)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/licenses
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/web/index.html ${dir}/index.html
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:${program}>/zorva.js $<TARGET_FILE_DIR:${program}>/zorva.wasm ${dir}/
+    COMMAND ${CMAKE_COMMAND} -DSITE=${dir} -P ${CMAKE_SOURCE_DIR}/packaging/web/stamp-program-size.cmake
     COMMAND ${CMAKE_COMMAND} -E copy ${data}/zorva.data ${dir}/zorva.data
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${dir}/LICENSE
     COMMAND ${CMAKE_COMMAND} -E copy ${ZORVA_BOX_FONT_LICENSE} ${dir}/licenses/DejaVu.txt

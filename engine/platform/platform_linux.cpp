@@ -1,14 +1,20 @@
 // The engine's system calls that are Linux's own: it reads /proc and the
-// boot-time clock. The POSIX calls it shares with the web are in
+// boot-time clock, and locks files with flock (another process is what a
+// lock keeps out). The POSIX calls it shares with the web are in
 // platform_posix.cpp.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "paths.h"
@@ -60,6 +66,39 @@ long MillisecondsSinceExec() {
   double start = std::stod(field) / static_cast<double>(ticks);
   double elapsed = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - start;
   return elapsed >= 0 ? static_cast<long>(elapsed * 1000.0) : -1;
+}
+
+FileLock::Result FileLock::Lock(const std::string& path, int timeoutMs, std::string* why) {
+  Unlock();
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (why) *why = std::string("open ") + path + ": " + std::strerror(errno);
+    return Result::Unavailable;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      if (why) *why = std::string("flock ") + path + ": " + std::strerror(errno);
+      close(fd);
+      return Result::Unavailable;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      close(fd);
+      return Result::Busy;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  handle_ = fd;
+  return Result::Locked;
+}
+
+void FileLock::Unlock() {
+  if (handle_ == kNone) return;
+  int fd = static_cast<int>(handle_);
+  flock(fd, LOCK_UN);
+  close(fd);
+  handle_ = kNone;
 }
 
 const char* NoDisplayHint() { return "no DISPLAY or WAYLAND_DISPLAY; set SDL_VIDEODRIVER to use it on purpose"; }

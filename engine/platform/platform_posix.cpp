@@ -1,18 +1,15 @@
 // The engine's system calls that every POSIX system (Linux, and the web's
-// Emscripten) makes alike: files, directories, locks, local time. What
-// differs is in platform_linux.cpp and platform_web.cpp.
+// Emscripten) makes alike: files, directories, local time. What differs
+// (the file lock among them) is in platform_linux.cpp and platform_web.cpp.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <thread>
 #include <vector>
 
 #include "paths.h"
@@ -117,39 +114,6 @@ std::string ReplaceFileContents(const std::string& path, const std::string& text
     close(dfd);
   }
   return {};
-}
-
-FileLock::Result FileLock::Lock(const std::string& path, int timeoutMs, std::string* why) {
-  Unlock();
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (why) *why = std::string("open ") + path + ": " + std::strerror(errno);
-    return Result::Unavailable;
-  }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) {
-      if (why) *why = std::string("flock ") + path + ": " + std::strerror(errno);
-      close(fd);
-      return Result::Unavailable;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      close(fd);
-      return Result::Busy;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  handle_ = fd;
-  return Result::Locked;
-}
-
-void FileLock::Unlock() {
-  if (handle_ == kNone) return;
-  int fd = static_cast<int>(handle_);
-  flock(fd, LOCK_UN);
-  close(fd);
-  handle_ = kNone;
 }
 
 std::tm LocalTime(std::time_t t) {

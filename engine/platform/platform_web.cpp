@@ -2,18 +2,22 @@
 // ones of platform_posix.cpp. The program's folder is the data package's
 // folder, /zorva, which the page's loader fills before the program starts.
 // The user's files live in /zorva-user, a folder the page keeps in the
-// browser's storage (IndexedDB through Emscripten's IDBFS): the page loads
-// it before the first frame, and SaveUserFiles writes it back. Everything
-// else in the page's file system is lost at a reload, so only that folder
-// counts as writable.
+// browser's storage (IndexedDB): the page loads it before the first frame,
+// and SaveUserFiles writes it back. Everything else in the page's file
+// system is lost at a reload, so only that folder counts as writable.
+//
+// The page's peers are the site's other tabs and windows, each with its own
+// copy of the folder in memory; a file lock is therefore the site's lock in
+// the browser (Web Locks), and taking it reads the stored file afresh, so a
+// read, a decision and a write under it see every other tab's last save.
 #include <emscripten.h>
-#include <unistd.h>
 
-#include <fcntl.h>
-
+#include "page_web.h"
 #include "paths.h"
 #include "platform.h"
 #include "platform_posix.h"
+
+namespace zorva {
 
 namespace {
 
@@ -26,49 +30,6 @@ bool InUserDir(const std::string& dir) {
 }
 
 }  // namespace
-
-// One save at a time: IDBFS compares the folder with the stored copy, and
-// two comparisons in flight would both write. A save asked for while one
-// runs is made once it ends. Module.zorvaUserFiles.idle settles when no
-// save is left, for the page to wait on before it says the game has ended.
-EM_JS(void, zorva_save_user_files, (), {
-  var saves = Module.zorvaUserFiles || (Module.zorvaUserFiles = {busy: false, again: false, idle: Promise.resolve()});
-  if (saves.busy) {
-    saves.again = true;
-    return;
-  }
-  saves.busy = true;
-  saves.idle = new Promise(function(settled) {
-    function save() {
-      FS.syncfs(false, function(err) {
-        if (err) console.error("ZORVA: the user's files were not saved: " + err);
-        if (saves.again) {
-          saves.again = false;
-          save();
-        } else {
-          saves.busy = false;
-          settled();
-        }
-      });
-    }
-    save();
-  });
-});
-
-// The line's bytes as the log file holds them: UTF-8 where they are, else
-// Latin-1 (the game's own texts).
-EM_JS(void, zorva_console_log, (const char* text, int length), {
-  var bytes = HEAPU8.subarray(text, text + length);
-  var line;
-  try {
-    line = new TextDecoder("utf-8", {fatal: true}).decode(bytes);
-  } catch (e) {
-    line = String.fromCharCode.apply(null, bytes);
-  }
-  console.log(line);
-});
-
-namespace zorva {
 
 namespace paths {
 
@@ -87,9 +48,29 @@ long MillisecondsSinceExec() { return static_cast<long>(emscripten_get_now()); }
 
 const char* NoDisplayHint() { return "the page has no canvas for SDL to draw in"; }
 
-void SaveUserFiles() { zorva_save_user_files(); }
+void SaveUserFiles() { page::SaveUserFiles(); }
 
-void EchoLogLine(const std::string& line) { zorva_console_log(line.data(), static_cast<int>(line.size())); }
+void EchoLogLine(const std::string& line) { page::ConsoleLog(line); }
+
+// No lock file is made: the lock is the browser's, named by the path; the
+// handle is the page's number for the held lock.
+FileLock::Result FileLock::Lock(const std::string& path, int timeoutMs, std::string* why) {
+  Unlock();
+  const int held = page::LockUserFile(path, timeoutMs);
+  if (held > 0) {
+    handle_ = held;
+    return Result::Locked;
+  }
+  if (held == 0) return Result::Busy;
+  if (why) *why = "the browser gives this page no Web Locks";
+  return Result::Unavailable;
+}
+
+void FileLock::Unlock() {
+  if (handle_ == kNone) return;
+  page::UnlockUserFile(static_cast<int>(handle_));
+  handle_ = kNone;
+}
 
 }  // namespace platform
 

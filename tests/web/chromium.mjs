@@ -114,8 +114,10 @@ export async function withBrowser(fn, options = {}) {
 // fails to load. Resolves to { origin, url, requests, close() }: url is the
 // site's folder; requests lists every path asked for, with its status.
 // files maps more paths of the host to HTML of their own (a portal page
-// that embeds the game, say).
-export function serve(root, { prefix = '/games/zorva/', headers = {}, files = {} } = {}) {
+// that embeds the game, say); types maps file name endings to the
+// Content-Type sent for them instead of a plain host's (a host that sends
+// the program as application/octet-stream, say).
+export function serve(root, { prefix = '/games/zorva/', headers = {}, files = {}, types: ownTypes = {} } = {}) {
   const base = resolve(root);
   const requests = [];
   const server = createServer((req, res) => {
@@ -142,7 +144,7 @@ export function serve(root, { prefix = '/games/zorva/', headers = {}, files = {}
       return done(404);
     }
     res.writeHead(200, {
-      'Content-Type': contentType(file),
+      'Content-Type': Object.entries(ownTypes).find(([end]) => file.endsWith(end))?.[1] || contentType(file),
       'Content-Length': statSync(file).size,
       'Cache-Control': 'no-store',
       ...headers,

@@ -42,7 +42,7 @@ async function hideAndShow(g, browser, bg) {
   await g.waitShot('rally', (i) => {
     const p = findPuck(i, bg);
     return p && Math.hypot(p.x - 400, p.y - 300) > 40;
-  }, 15, 30);
+  }, 60, 30);
   const rec = await record(g);
   // Hide only once the recording holds a few frames of the rally: on a
   // loaded machine the screencast can take a while to start. A puck that

@@ -8,7 +8,7 @@ import { withBrowser } from './chromium.mjs';
 import {
   backgroundPixels, decodePng, goalMarks, isRed, redLines, showsDialog, showsHandleEntry, showsHighScores, showsMenu,
 } from './pixels.mjs';
-import { sleep, withGame } from './support.mjs';
+import { bound, sleep, withGame } from './support.mjs';
 
 // The value of key in [section] of an INI text.
 function iniValue(text, section, key) {
@@ -20,6 +20,27 @@ function iniValue(text, section, key) {
     else if (current === section && line.startsWith(key + '=')) return line.slice(key.length + 1);
   }
   return undefined;
+}
+
+// Waits for the table as the browser's storage holds it to pass pred.
+async function storedTable(g, pred) {
+  let text = null;
+  for (const end = Date.now() + bound(30) * 1000; Date.now() < end;) {
+    text = await g.frame.evaluate(() => new Promise((ok) => {
+      const open = indexedDB.open('/zorva-user');
+      open.onerror = () => ok(null);
+      open.onsuccess = () => {
+        const db = open.result;
+        if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); return ok(null); }
+        const get = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/zorva-user/Info/Data.txt');
+        get.onsuccess = () => { db.close(); ok(get.result && get.result.contents ? new TextDecoder('latin1').decode(get.result.contents) : null); };
+        get.onerror = () => { db.close(); ok(null); };
+      };
+    }));
+    if (text !== null && pred(text)) return text;
+    await sleep(200);
+  }
+  assert.fail(`the stored table is not as it should be: ${text}`);
 }
 
 // How wide the ink of text is in the game's own font, as the browser sets
@@ -123,7 +144,8 @@ test('a whole match: the computer wins, a handle with an accented letter is stor
       await sleep(200);
       await g.press('Enter');
       await g.waitShot('menu-after-match', showsMenu, 8);
-      await sleep(1000); // the table's write-back
+      // The table's write-back to the browser's storage.
+      await storedTable(g, (text) => iniValue(text, 'High_Scores_Names', '1') === 'Zo\u00eb');
 
       // After a reload, the high scores list "Zoë" on row 1: its width
       // against "ERROR" is the one the font gives the two texts.

@@ -91,16 +91,39 @@ const maxStep = (v, s) => { let m = 0; for (let i = s.begin + 1; i < s.end; ++i)
 const audible = ['pitch 1', 'pitch 0.5', 'pitch 2', 'volume 100', 'volume 25', 'pan -100', 'pan 100', 'pan -25', 'pan 25',
   'pan follows', 'looped effect', 'looped stream', 'stream'];
 
-test('the engine\'s sound in the page: pitch, volume, pan, loops and a stream as on the desktop', async () => {
+// The page's main thread kept busy for 100 ms at a time, with a short
+// breath between: every animation frame, and Emscripten's OpenAL timer that
+// hands queued sound to Web Audio, comes up to 100 ms late, as on a slow
+// device.
+function holdUpFrames() {
+  const hold = () => {
+    const until = performance.now() + 100;
+    while (performance.now() < until);
+    window.__zorvaHeld = (window.__zorvaHeld || 0) + 1;
+    window.__zorvaHold = setTimeout(hold, 20);
+  };
+  hold();
+}
+
+// ZORVA_WEB_LOOKAHEAD sets the browser's OpenAL lead (AL.QUEUE_LOOKAHEAD,
+// in seconds) in place of the engine's, to measure which lead survives.
+const lookahead = process.env.ZORVA_WEB_LOOKAHEAD;
+
+for (const busy of [false, true]) {
+test(`the engine's sound in the page${busy ? ', its frames held up 100 ms at a time' : ''}: pitch, volume, pan, loops and a stream as on the desktop`, async () => {
   assert.ok(probeDir && existsSync(join(probeDir, 'zorva.js')), `no sound probe page in ${probeDir} (the web build's zorva_sound_probe)`);
   await withBrowser(async (browser) => {
-    const g = await GamePage.open(browser, { site: probeDir, name: 'sound' });
+    const name = busy ? 'sound-held-up' : 'sound';
+    const g = await GamePage.open(browser, { site: probeDir, name });
     try {
       await g.start();
-      await g.waitLog('probe done', { seconds: 90 });
+      if (lookahead) await g.frame.evaluate((s) => { window.AL.QUEUE_LOOKAHEAD = Number(s); }, lookahead);
+      if (busy) await g.frame.evaluate(holdUpFrames);
+      await g.waitLog('probe done', { seconds: busy ? 180 : 90 });
+      if (busy) console.log(`held up ${await g.frame.evaluate(() => { clearTimeout(window.__zorvaHold); return window.__zorvaHeld; })} times for 100 ms`);
       g.assertClean();
       const rec = await recording(g);
-      saveWav(rec, 'sound-probe.wav');
+      saveWav(rec, `${name}-probe.wav`);
       const ms = (x) => Math.round((rec.rate * x) / 1000);
       const found = spans(rec);
       assert.equal(found.length, audible.length,
@@ -182,3 +205,4 @@ test('the engine\'s sound in the page: pitch, volume, pan, loops and a stream as
     }
   });
 });
+}

@@ -107,12 +107,14 @@ test('Escape ends the game: the ended screen, and after a reload the stored log 
       assert.match(await g.frame.$eval('#ended', (e) => e.textContent), /ended/i);
       assert.ok(await g.frame.$('#ended #restart, #restart'), 'no restart button');
       await g.waitLog('Shutdown:');
-      await sleep(500);
+      // The ended screen shows once the log's save has ended.
+      let log = await storedLog(g.frame);
+      assert.match(log || '', /Shutdown: \d+ frames drawn[^\n]*\n*$/, 'the ended screen showed before the log was stored');
 
       await g.page.reload();
       g.frame = g.page.mainFrame();
       await g.waitState('waiting', 60);
-      const log = await storedLog(g.frame);
+      log = await storedLog(g.frame);
       assert.ok(log, 'no bootlog.log in IndexedDB');
       const lines = log.split('\n').filter((l) => l.trim());
       assert.match(lines[lines.length - 1], /Shutdown: \d+ frames drawn/, `the stored log ends with: ${lines.slice(-3).join(' | ')}`);

@@ -15,6 +15,13 @@ export const repoRoot = new URL('../..', import.meta.url).pathname;
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// The bound of a wait for something the page does: a wait ends when its
+// condition holds, and a loaded machine (load 40 on 15 cores, a slow phone)
+// can delay any picture, state or log line many times over, so no bound is
+// shorter than a minute; the seconds a test names are how long it takes on
+// a quiet machine.
+export const bound = (seconds) => Math.max(seconds, 60);
+
 // Installed before any script of the page (and of its frames): every
 // AudioContext made is tapped at its output. A connection to the context's
 // destination goes to a gain node instead, which feeds the destination and a
@@ -160,10 +167,16 @@ function pageHooks() {
 // log line and error seen. parentHtml puts the game in an iframe of a page
 // of another origin that the test writes ({GAME} in it is the game's URL).
 export class GamePage {
-  static async open(browser, { site = siteDir, name = 'page', parentHtml = null, startPath = '', viewport = { width: 800, height: 600 }, beforeLoad = null } = {}) {
+  // server: a server from serve() to share (another tab of the same site),
+  // else one of its own made with serveOptions; expectedErrors: patterns of
+  // the console errors the test provokes on purpose, kept in g.expected
+  // rather than failing it.
+  static async open(browser, { site = siteDir, name = 'page', parentHtml = null, startPath = '', viewport = { width: 800, height: 600 }, beforeLoad = null, server = null, serveOptions = {}, expectedErrors = [] } = {}) {
     const g = new GamePage();
     g.name = name;
-    g.server = await serve(site, parentHtml ? { files: { '/portal/index.html': parentHtml } } : {});
+    g.ownServer = !server;
+    g.server = server || await serve(site, parentHtml ? { files: { '/portal/index.html': parentHtml }, ...serveOptions } : serveOptions);
+    g.expected = [];
     g.browser = browser;
     g.page = await browser.newPage();
     await g.page.setViewport(viewport);
@@ -174,7 +187,9 @@ export class GamePage {
       g.logs.push(text);
       // The browser asks the host for /favicon.ico by itself.
       const browserOwn = /favicon\.ico$/.test(m.location()?.url || '');
-      if (m.type() === 'error' && !browserOwn) g.errors.push(`console error: ${text}`);
+      if (m.type() !== 'error' || browserOwn) return;
+      if (expectedErrors.some((re) => re.test(text))) g.expected.push(text);
+      else g.errors.push(`console error: ${text}`);
     });
     g.page.on('pageerror', (e) => g.errors.push(`page error: ${e.message || e}`));
     g.page.on('error', (e) => g.errors.push(`page crashed: ${e.message || e}`));
@@ -204,7 +219,7 @@ export class GamePage {
 
   async close() {
     await this.page.close().catch(() => {});
-    await this.server.close();
+    if (this.ownServer) await this.server.close();
   }
 
   // No page error, console error, unhandled rejection or missing file.
@@ -219,6 +234,7 @@ export class GamePage {
   }
 
   async waitState(want, seconds = 30, { gesture = true } = {}) {
+    seconds = bound(seconds);
     const end = Date.now() + seconds * 1000;
     let s;
     while (Date.now() < end) {
@@ -232,6 +248,7 @@ export class GamePage {
 
   // Waits for the count-th log line that starts with prefix; returns it.
   async waitLog(prefix, { seconds = 20, count = 1 } = {}) {
+    seconds = bound(seconds);
     const end = Date.now() + seconds * 1000;
     while (Date.now() < end) {
       const seen = this.logs.filter((l) => l.startsWith(prefix));
@@ -291,6 +308,7 @@ export class GamePage {
   }
 
   async waitShot(label, pred, seconds = 10, intervalMs = 100) {
+    seconds = bound(seconds);
     const end = Date.now() + seconds * 1000;
     let img = null;
     while (Date.now() < end) {

@@ -1,11 +1,14 @@
-// The SDL driver's frame pacing on the desktop: the frame-rate cap sleeps,
-// and a suspended game waits for the window's events.
+// The SDL driver's clock and frame pacing on the desktop: the clock is SDL's
+// counter, the frame-rate cap sleeps, and a suspended game waits for the
+// window's events.
 #include <chrono>
 #include <thread>
 
 #include "sdl_video.h"
 
 namespace zorva {
+
+double SdlVideo::Now() { return CounterSeconds(); }
 
 bool SdlVideo::PaceFrame(const FramePace& pace) {
   if (pace.fpsCap > 0) {

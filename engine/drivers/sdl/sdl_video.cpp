@@ -205,7 +205,7 @@ std::string SdlVideo::Describe() {
          std::to_string(dh);
 }
 
-double SdlVideo::Now() { return static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond_ - hiddenTime_; }
+double SdlVideo::CounterSeconds() const { return static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond_; }
 
 void SdlVideo::WaitForEvents(int milliseconds) { SDL_WaitEventTimeout(nullptr, milliseconds); }
 

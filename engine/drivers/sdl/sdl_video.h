@@ -27,15 +27,16 @@ class SdlVideo final : public VideoDriver {
   std::string Describe() override;
 
   void PumpEvents(InputSink& sink) override;
+  // The clock, the frame pacing and the wait while suspended are the
+  // platform's (sdl_pacing_desktop.cpp, sdl_pacing_web.cpp). A page leaves
+  // the time it spent hidden out of its clock. On the desktop the
+  // frame-rate cap (HGE_FPS above 0) sleeps until the frame's share of a
+  // second since the last frame began has passed; in a page every frame
+  // waits for the browser's next animation frame.
   double Now() override;
-  void WaitForEvents(int milliseconds) override;
-  // The frame pacing is the platform's (sdl_pacing_desktop.cpp,
-  // sdl_pacing_web.cpp): on the desktop the frame-rate cap (HGE_FPS above
-  // 0) sleeps until the frame's share of a second since the last frame
-  // began has passed; in a page every frame waits for the browser's next
-  // animation frame.
   bool PaceFrame(const FramePace& pace) override;
   bool WaitWhileSuspended(int passes) override;
+  void WaitForEvents(int milliseconds) override;
   bool ShowsSplash() const override { return true; }
   // The platform's box over the game's window, after what is batched for
   // the frame has been drawn.
@@ -68,6 +69,8 @@ class SdlVideo final : public VideoDriver {
   static bool IsVirtualDriver(const std::string& driver);
 
  private:
+  // SDL's performance counter in seconds.
+  double CounterSeconds() const;
   void Submit(HTEXTURE tex, int blend, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
   void EmitPendingKey(InputSink& sink, int chr);
   void EmitPadKey(InputSink& sink, int key, bool down, bool repeat);
@@ -98,10 +101,6 @@ class SdlVideo final : public VideoDriver {
   hgeInputEvent pending_{};
   double ticksPerSecond_ = 1;
   double frameStart_ = 0;  // when the last frame began (PaceFrame)
-  // Time the page spent hidden, left out of Now(): a hidden page gets no
-  // animation frames, and its game must not jump ahead when shown again.
-  // Always 0 on the desktop.
-  double hiddenTime_ = 0;
   SDL_Rect windowedRect_{0, 0, 800, 600};  // where the window goes back to from full screen
 };
 
