@@ -86,8 +86,11 @@ set(ZORVA_WEB_LINK_OPTIONS
   -lopenal -lGL
   --pre-js ${CMAKE_SOURCE_DIR}/packaging/web/pre.js)
 set_property(TARGET zorva APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/web/pre.js)
+# The game's page also takes touch as a keyboard (packaging/web/touch.js).
+set(ZORVA_WEB_TOUCH "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/packaging/web/touch.js")
 target_sources(zorva PRIVATE shell/main.cpp)
-target_link_options(zorva PRIVATE ${ZORVA_WEB_LINK_OPTIONS} "SHELL:--pre-js ${CMAKE_BINARY_DIR}/data/zorva.data.js")
+target_link_options(zorva PRIVATE ${ZORVA_WEB_LINK_OPTIONS} ${ZORVA_WEB_TOUCH} "SHELL:--pre-js ${CMAKE_BINARY_DIR}/data/zorva.data.js")
+set_property(TARGET zorva APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/web/touch.js)
 set_property(TARGET zorva APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/data/zorva.data.js)
 set_target_properties(zorva PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program)
 add_dependencies(zorva zorva_data)
@@ -95,9 +98,10 @@ add_dependencies(zorva zorva_data)
 # The test site's program: the same objects, with the other package's loader.
 add_executable(zorva_nofont EXCLUDE_FROM_ALL shell/main.cpp)
 target_link_libraries(zorva_nofont PRIVATE zorva_game zorva_warnings)
-target_link_options(zorva_nofont PRIVATE ${ZORVA_WEB_LINK_OPTIONS}
+target_link_options(zorva_nofont PRIVATE ${ZORVA_WEB_LINK_OPTIONS} ${ZORVA_WEB_TOUCH}
   "SHELL:--pre-js ${CMAKE_BINARY_DIR}/data-nofont/zorva.data.js")
 set_property(TARGET zorva_nofont APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/web/pre.js
+  ${CMAKE_SOURCE_DIR}/packaging/web/touch.js
   ${CMAKE_BINARY_DIR}/data-nofont/zorva.data.js)
 set_target_properties(zorva_nofont PROPERTIES OUTPUT_NAME zorva RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program-nofont)
 add_dependencies(zorva_nofont zorva_data_nofont)

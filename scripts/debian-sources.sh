@@ -73,8 +73,11 @@ zorva_source_list() {
 }
 
 # zorva_src_version BINARY-PACKAGE: "source=version" of an installed package.
+# A package installed for a second architecture too (the cross build's
+# armhf -dev packages) is listed once per architecture, always at the same
+# version: the first line is taken.
 zorva_src_version() {
-  dpkg-query -W -f='${source:Package}=${source:Version}' "$1"
+  dpkg-query -W -f='${source:Package}=${source:Version}\n' "$1" | head -n 1
 }
 
 # zorva_private_apt DIR [SUITE...]: writes the private configuration under

@@ -1,8 +1,11 @@
 # The desktop icons, drawn by tools/icon_gen.cpp at build time at every size
 # the menus and software centres ask for (below 32 px its glow smears).
-if(NOT TARGET zorva-icongen)
-  add_executable(zorva-icongen ${CMAKE_CURRENT_LIST_DIR}/icon_gen.cpp)
-  target_link_libraries(zorva-icongen PRIVATE PkgConfig::SDL2 PkgConfig::SDL2_IMAGE zorva_warnings)
+# A cross build runs the native build's generator (cmake/host-tools.cmake).
+if(NOT TARGET zorva_icon)
+  if(NOT TARGET zorva-icongen)
+    add_executable(zorva-icongen ${CMAKE_CURRENT_LIST_DIR}/icon_gen.cpp)
+    target_link_libraries(zorva-icongen PRIVATE PkgConfig::SDL2 PkgConfig::SDL2_IMAGE zorva_warnings)
+  endif()
   set(ZORVA_ICON_SIZES 32 48 64 128 256 CACHE INTERNAL "the sizes of the desktop icon")
   set(icons)
   foreach(size ${ZORVA_ICON_SIZES})

@@ -19,8 +19,11 @@ bool IsDirectory(const std::string& path);
 bool MakeDir(const std::string& path);
 
 // What tells one version of a file from another without reading it.
+// unknown: the system could not say whether the file is there (any failure
+// but "no such file": EOVERFLOW, EACCES, EIO...); exists is then false but
+// the file may well hold data.
 struct FileStamp {
-  bool exists = false, regular = false;
+  bool exists = false, regular = false, unknown = false;
   std::int64_t mtimeNs = 0, size = 0, inode = 0;
   bool operator==(const FileStamp&) const = default;
 };

@@ -47,7 +47,11 @@ bool MakeDir(const std::string& path) { return mkdir(path.c_str(), 0755) == 0 ||
 FileStamp StampOf(const std::string& path) {
   FileStamp s;
   struct stat st {};
-  if (path.empty() || stat(path.c_str(), &st) != 0) return s;
+  if (path.empty()) return s;
+  if (stat(path.c_str(), &st) != 0) {
+    s.unknown = errno != ENOENT && errno != ENOTDIR;
+    return s;
+  }
   s.exists = true;
   s.regular = S_ISREG(st.st_mode);
   s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;

@@ -116,9 +116,15 @@ FileStamp StampOf(const std::string& path) {
   if (path.empty()) return s;
   HANDLE h = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return s;
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    s.unknown = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    return s;
+  }
   BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(h, &info)) {
+  if (!GetFileInformationByHandle(h, &info)) {
+    s.unknown = true;
+  } else {
     s.exists = true;
     s.regular = !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && GetFileType(h) == FILE_TYPE_DISK;
     s.mtimeNs = FileTimeValue(info.ftLastWriteTime) * 100;

@@ -143,6 +143,7 @@ void IniStore::SetPath(std::string path, std::string readFallback) {
   sections_.clear();
   loaded_ = false;
   dirty_ = false;
+  unreadable_ = false;
 }
 
 bool IniStore::Latin1FromUtf8(const std::string& bytes, std::string* out) {
@@ -202,13 +203,18 @@ bool IniStore::ParseInt(const std::string& text, int* out) {
 }
 
 void IniStore::Refresh() {
-  if (dirty_) return;  // memory holds newer values than the file
+  if (dirty_ && !unreadable_) return;  // memory holds newer values than the file
   Stamp now = platform::StampOf(path_);
-  if (loaded_ && now == stamp_) return;
+  if (loaded_ && !unreadable_ && now == stamp_) return;
   std::string text, why;
-  const std::string& file = now.exists || readFallback_.empty() ? path_ : readFallback_;
-  Stamp read = now.exists ? now : platform::StampOf(file);
-  if (!read.exists) {
+  const bool ours = now.exists || now.unknown || readFallback_.empty();
+  const std::string& file = ours ? path_ : readFallback_;
+  Stamp read = ours ? now : platform::StampOf(file);
+  bool couldNotRead = false;
+  if (read.unknown) {
+    why = "it cannot be examined";
+    couldNotRead = true;
+  } else if (!read.exists) {
     // Nothing stored yet: empty.
   } else if (!read.regular) {
     why = "not a regular file";
@@ -216,17 +222,29 @@ void IniStore::Refresh() {
     why = "larger than " + std::to_string(kMaxFile >> 20) + " MiB";
   } else if (!platform::ReadRegularFile(file, kMaxFile + 1, &text)) {
     why = "a read failed";
-    if (loaded_) {
-      // Keeps the values already read, and is tried again next time,
-      // rather than reading as empty.
-      Report("read:" + why, "INI file " + file + " is unreadable (" + why + "); the values read before are kept");
-      return;
-    }
-    text.clear();
+    couldNotRead = true;
   } else if (text.size() > kMaxFile) {
     why = "larger than " + std::to_string(kMaxFile >> 20) + " MiB";  // it grew since its size was taken
     text.clear();
   }
+  if (couldNotRead) {
+    // A file that may hold values but could not be read is never written
+    // over (the next set would replace the stored table with this run's
+    // values). It is tried again at the next use; until then the values
+    // read before are kept, or it reads as empty.
+    unreadable_ = ours;
+    Report("read:" + why, "INI file " + file + " is unreadable (" + why + "); " +
+                              (loaded_ ? "the values read before are kept" : "it reads as empty") +
+                              (ours ? ", and it is not written while so" : ""));
+    if (!loaded_) sections_.clear();
+    loaded_ = true;
+    return;
+  }
+  if (dirty_) {
+    Report("dropped", "INI file " + file + " is readable again: the values set while it was not are dropped");
+    dirty_ = false;
+  }
+  unreadable_ = false;
   stamp_ = now;
   loaded_ = true;
   if (why.empty() && !Parse(text)) why = "no line could be read";
@@ -429,6 +447,10 @@ bool IniStore::EndBatch() {
 
 bool IniStore::Flush() {
   if (path_.empty()) return false;
+  if (unreadable_) {
+    Fail("it exists but could not be read");
+    return false;
+  }
   if (!WriteFile(Serialize())) return false;
   dirty_ = false;
   stamp_ = platform::StampOf(path_);

@@ -68,7 +68,10 @@ class IniStore {
   int GetInt(const std::string& section, const std::string& key, int def);
   // Both store the value and write the file at once. False when the write
   // failed: the file keeps its old content, the value is still remembered
-  // for this run and written with the next successful set.
+  // for this run and written with the next successful set. A file that is
+  // there but cannot be read (or examined) is never written: it reads as
+  // empty (or as read before), the sets stay in memory, and they are dropped
+  // when it reads again.
   bool SetString(const std::string& section, const std::string& key, const std::string& value);
   bool SetInt(const std::string& section, const std::string& key, int value);
 
@@ -126,6 +129,7 @@ class IniStore {
   std::vector<Section> sections_;
   bool loaded_ = false;
   bool dirty_ = false;  // holds values that did not reach the file
+  bool unreadable_ = false;  // path_ may hold values that could not be read: it is not written
   int batchDepth_ = 0;
   bool locking_ = true;
   bool lockTried_ = false;  // the lock was taken (or given up) for this call or batch
