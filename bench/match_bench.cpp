@@ -1,8 +1,8 @@
 // The match on the headless engine. MatchFrame: one frame of a rally, the
 // play update and the submission of the whole picture (1200 background
-// tiles, the field, 400 wall blocks), without artifacts and with five
-// drifting clouds. RallyStep: the play update alone, in a normal and in a
-// stalled frame. Time per iteration is time per frame; compare the cases
+// tiles, the field, 400 wall blocks), the human's paddle gliding, without
+// artifacts and with five drifting clouds. RallyStep: the play update
+// alone, in a normal and in a stalled frame. Time per iteration is time per frame; compare the cases
 // within one run.
 #include <benchmark/benchmark.h>
 
@@ -68,6 +68,8 @@ void MatchFrame(benchmark::State& state) {
     // The same rally moment every frame: no goal, no speed-up.
     match->puck->SetPosition(400, 200);
     match->puck->SetVelocity(250, 120);
+    match->leftPaddle->SetPosition(33, 300);
+    match->leftPaddle->SetVelocity(0, 200);  // gliding after a key-up
     match->phaseTime = 0.0f;
     match->UpdatePlay(0.01f);
     bench.engine->Gfx_BeginScene(0);
@@ -83,9 +85,9 @@ void MatchFrame(benchmark::State& state) {
 BENCHMARK(MatchFrame)->ArgName("artifacts")->Arg(0)->Arg(5)->Unit(benchmark::kMicrosecond);
 
 // The play update alone, no artifacts, no drawing: a normal frame (0.01 s,
-// the puck moves 4 px) and a stalled one (0.11 s, 44 px: a step long enough
-// that the paddles are also tested along the puck's path). The puck flies
-// between the paddles, so neither frame has a hit.
+// the puck moves 4 px) and a stalled one (0.11 s, 44 px), both paddles
+// gliding undriven. The puck flies between the paddles, so neither frame has
+// a hit.
 void RallyStep(benchmark::State& state) {
   const bool stalled = state.range(0) != 0;
   const float dt = stalled ? 0.11f : 0.01f;
@@ -95,6 +97,8 @@ void RallyStep(benchmark::State& state) {
   for (auto _ : state) {
     match->puck->SetPosition(300, 200);
     match->puck->SetVelocity(-400, 120);
+    match->leftPaddle->SetVelocity(0, 200);
+    match->rightPaddle->SetVelocity(0, -200);
     match->phaseTime = 0.0f;
     match->UpdatePlay(dt);
     benchmark::DoNotOptimize(match->puck->GetPosition());

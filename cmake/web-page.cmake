@@ -66,19 +66,20 @@ target_compile_options(zorva_warnings INTERFACE -ffile-prefix-map=${CMAKE_SOURCE
 
 # How the program is linked, for the game and for the page benchmarks' bare
 # SDL2 page (bench/web, which reads them from the zorva target):
-# - ASYNCIFY: the engine's loop, the splash and the message box keep their
-#   one shape; each frame awaits the browser's next animation frame
-#   (sdl_pacing_web.cpp). Its stack holds the unwound calls: a box opened
-#   inside a frame nests deepest.
+# - ASYNCIFY (ZORVA_WEB_ASYNCIFY, with each program's list of the functions
+#   that can wait: zorva_asyncify_only below): the engine's loop, the splash
+#   and the message box keep their one shape; each frame awaits the
+#   browser's next animation frame (sdl_pacing_web.cpp). Its stack holds the
+#   unwound calls: a box opened inside a frame nests deepest.
 # - One thread, no exceptions (a page with threads needs cross-origin
 #   isolation, which ordinary hosts do not send).
 # - The program starts when the page says (the start gesture: sound), and
 #   the page hears when it ends (an async ccall of main: INVOKE_RUN=0).
 # - The browser's OpenAL, the file system (the page keeps the user's files
 #   in IndexedDB itself: pre.js), and what the data package's loader calls.
+set(ZORVA_WEB_ASYNCIFY -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536)
 set(ZORVA_WEB_LINK_OPTIONS
   -O2
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432
   -sENVIRONMENT=web -sINVOKE_RUN=0
   -sFORCE_FILESYSTEM
@@ -86,6 +87,42 @@ set(ZORVA_WEB_LINK_OPTIONS
   -lopenal -lGL
   --pre-js ${CMAKE_SOURCE_DIR}/packaging/web/pre.js)
 set_property(TARGET zorva APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/web/pre.js)
+
+# zorva_asyncify_only(TARGET SOURCE LIBRARY): links TARGET with ASYNCIFY on
+# only the functions that can be on the stack while it waits. They are
+# listed (packaging/web/asyncify-only.py) from the same program linked
+# without ASYNCIFY and with its function names (TARGET_wait_graph, built
+# first): the list follows every change of the code, so a new way to wait
+# is instrumented without anyone naming it. Sets ZORVA_ASYNCIFY_LIST_<TARGET>.
+find_program(ZORVA_WASM_DIS wasm-dis REQUIRED)
+file(GLOB ZORVA_WEB_DEP_ARCHIVES ${ZORVA_WEB_DEPS}/lib/*.a)
+function(zorva_asyncify_only target source library)
+  set(graph ${target}_wait_graph)
+  set(engine_archives "")
+  foreach(library ${ZORVA_ENGINE_LIBRARIES})
+    list(APPEND engine_archives $<TARGET_FILE:${library}>)
+  endforeach()
+  set(dir ${CMAKE_BINARY_DIR}/wait-graph-${target})
+  add_executable(${graph} EXCLUDE_FROM_ALL ${source})
+  target_link_libraries(${graph} PRIVATE ${library} zorva_warnings)
+  target_link_options(${graph} PRIVATE ${ZORVA_WEB_LINK_OPTIONS} -sASYNCIFY=0 --profiling-funcs)
+  set_target_properties(${graph} PROPERTIES OUTPUT_NAME program RUNTIME_OUTPUT_DIRECTORY ${dir})
+  add_custom_command(
+    OUTPUT ${dir}/asyncify-only.txt
+    COMMAND ${ZORVA_PYTHON3} ${CMAKE_SOURCE_DIR}/packaging/web/asyncify-only.py
+            --emcc ${EMSCRIPTEN_ROOT_PATH}/emcc.py --wasm-dis ${ZORVA_WASM_DIS}
+            --nm ${CMAKE_NM} --program ${dir}/program.wasm
+            --own $<TARGET_OBJECTS:${graph}> ${engine_archives} $<$<TARGET_EXISTS:zorva_game>:$<TARGET_FILE:zorva_game>>
+            --library ${ZORVA_WEB_DEP_ARCHIVES} --out ${dir}/asyncify-only.txt
+    DEPENDS ${graph} ${CMAKE_SOURCE_DIR}/packaging/web/asyncify-only.py
+    COMMENT "Listing the functions of ${target} that can wait")
+  add_custom_target(${target}_asyncify_list DEPENDS ${dir}/asyncify-only.txt)
+  target_link_options(${target} PRIVATE ${ZORVA_WEB_ASYNCIFY} "-sASYNCIFY_ONLY=@${dir}/asyncify-only.txt")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${dir}/asyncify-only.txt)
+  add_dependencies(${target} ${target}_asyncify_list)
+  set(ZORVA_ASYNCIFY_LIST_${target} ${dir}/asyncify-only.txt PARENT_SCOPE)
+endfunction()
+
 # The game's page also takes touch as a keyboard (packaging/web/touch.js).
 set(ZORVA_WEB_TOUCH "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/packaging/web/touch.js")
 target_sources(zorva PRIVATE shell/main.cpp)
@@ -94,6 +131,7 @@ set_property(TARGET zorva APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/packa
 set_property(TARGET zorva APPEND PROPERTY LINK_DEPENDS ${CMAKE_BINARY_DIR}/data/zorva.data.js)
 set_target_properties(zorva PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program)
 add_dependencies(zorva zorva_data)
+zorva_asyncify_only(zorva shell/main.cpp zorva_game)
 
 # The test site's program: the same objects, with the other package's loader.
 add_executable(zorva_nofont EXCLUDE_FROM_ALL shell/main.cpp)
@@ -105,8 +143,13 @@ set_property(TARGET zorva_nofont APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR
   ${CMAKE_BINARY_DIR}/data-nofont/zorva.data.js)
 set_target_properties(zorva_nofont PROPERTIES OUTPUT_NAME zorva RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program-nofont)
 add_dependencies(zorva_nofont zorva_data_nofont)
+# The same code as zorva's: the same functions wait.
+target_link_options(zorva_nofont PRIVATE ${ZORVA_WEB_ASYNCIFY} "-sASYNCIFY_ONLY=@${ZORVA_ASYNCIFY_LIST_zorva}")
+set_property(TARGET zorva_nofont APPEND PROPERTY LINK_DEPENDS ${ZORVA_ASYNCIFY_LIST_zorva})
+add_dependencies(zorva_nofont zorva_asyncify_list)
 
-# A site folder: the page, the program, its package, the licences.
+# A site folder: the page, the program, its package, the licences; the
+# program and the package named by their content (name-by-content.py).
 function(zorva_site target dir program data)
   add_custom_target(${target} ${ARGN}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${dir}
@@ -119,6 +162,7 @@ function(zorva_site target dir program data)
     COMMAND ${CMAKE_COMMAND} -E copy ${ZORVA_BOX_FONT_LICENSE} ${dir}/licenses/DejaVu.txt
     COMMAND ${CMAKE_COMMAND} -DFROM=${ZORVA_HOST_BUILD}/Info/fonts -DTO=${dir}/licenses
             -P ${CMAKE_SOURCE_DIR}/packaging/web/copy-licenses.cmake
+    COMMAND ${ZORVA_PYTHON3} ${CMAKE_SOURCE_DIR}/packaging/web/name-by-content.py ${dir}
     COMMENT "Writing ${dir}")
   add_dependencies(${target} ${program})
 endfunction()

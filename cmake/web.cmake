@@ -19,7 +19,7 @@ find_package(PkgConfig REQUIRED)
 # Every entry is the prefix's: pkg-config reads no other folder, and each
 # library must come from there, not from Emscripten's sysroot.
 foreach(entry SDL2:sdl2 SDL2_TTF:SDL2_ttf SDL2_IMAGE:SDL2_image SNDFILE:sndfile FREETYPE:freetype2
-              HARFBUZZ:harfbuzz OGG:ogg VORBIS:vorbis)
+              OGG:ogg VORBIS:vorbis VORBISFILE:vorbisfile)
   string(REPLACE ":" ";" entry ${entry})
   list(GET entry 0 var)
   list(GET entry 1 module)

@@ -60,26 +60,32 @@ bool Paddle::Collide(const FieldObject& puck) {
   return true;
 }
 
-bool Paddle::CollideAlong(const FieldObject& puck, std::pair<float, float> puckFrom) {
-  if (FieldObject::Collide(puck) || Crossed(puck, puckFrom)) {
+bool Paddle::CollideAlong(const FieldObject& puck, std::pair<float, float> puckFrom,
+                          std::pair<float, float> paddleFrom) {
+  if (FieldObject::Collide(puck) || Crossed(puck, puckFrom, paddleFrom)) {
     Credit(puck);
     return true;
   }
   return false;
 }
 
-bool Paddle::Crossed(const FieldObject& puck, std::pair<float, float> puckFrom) const {
-  const auto [px, py] = puck.GetPosition();
-  const float dx = px - puckFrom.first, dy = py - puckFrom.second;
-  if (std::fabs(dx) < GetWidth() + puck.GetWidth()) return false;
+bool Paddle::Crossed(const FieldObject& puck, std::pair<float, float> puckFrom,
+                     std::pair<float, float> paddleFrom) const {
+  // The puck's step as seen from the paddle.
+  const float dx = (puck.GetPosition().first - puckFrom.first) - (GetPosition().first - paddleFrom.first);
+  const float dy = (puck.GetPosition().second - puckFrom.second) - (GetPosition().second - paddleFrom.second);
   // Only a puck heading for the paddle can strike it; one leaving it (just
   // struck, the paddle lunging after it) cannot.
-  if ((GetPosition().first - puckFrom.first) * dx <= 0.0f) return false;
-  // u of the way back along the step (u in [0, 1]) the puck's box overlaps
-  // the paddle's while u * d lies strictly inside these bounds on each axis.
-  const hgeRect p = puck.GetBoundingBox(), q = GetBoundingBox();
+  if ((paddleFrom.first - puckFrom.first) * dx <= 0.0f) return false;
+  return SweptOverlap(puck.GetBoundingBox(), dx, dy, GetBoundingBox());
+}
+
+bool SweptOverlap(const hgeRect& moving, float dx, float dy, const hgeRect& still) {
+  // u of the way back along the step (u in [0, 1]) the boxes overlap while
+  // u * d lies strictly inside these bounds on each axis.
   float enter = 0.0f, leave = 1.0f;
-  return Narrow(dx, p.x1 - q.x2, p.x2 - q.x1, enter, leave) && Narrow(dy, p.y1 - q.y2, p.y2 - q.y1, enter, leave);
+  return Narrow(dx, moving.x1 - still.x2, moving.x2 - still.x1, enter, leave) &&
+         Narrow(dy, moving.y1 - still.y2, moving.y2 - still.y1, enter, leave);
 }
 
 void Paddle::Credit(const FieldObject& puck) {

@@ -67,19 +67,26 @@ class Paddle : public FieldObject {
   // On overlap adds |trunc(puck vx) * 10| to the owner's score.
   bool Collide(const FieldObject& puck) override;
 
-  // As Collide, and also a hit (credited the same way) when the puck's
-  // straight path from puckFrom to where it is now passed through the
-  // paddle: a long step, as after a stalled frame, must not carry the puck
-  // over it. A step shorter than the two widths together cannot jump the
-  // paddle and is decided by the overlap alone.
-  bool CollideAlong(const FieldObject& puck, std::pair<float, float> puckFrom);
+  // As Collide, and also a hit (credited the same way) when the puck's box
+  // met the paddle's at any moment of this frame's motion: the puck going
+  // straight from puckFrom to where it is now while the paddle went
+  // straight from paddleFrom to where it is now. So a fast puck in a long
+  // frame cannot pass through the paddle, and a puck that clips a corner
+  // in mid-step is struck as it would be in many short frames. Only a puck
+  // heading for the paddle can be struck this way, not one leaving it.
+  bool CollideAlong(const FieldObject& puck, std::pair<float, float> puckFrom,
+                    std::pair<float, float> paddleFrom);
 
   Player* owner = nullptr;
 
  private:
-  bool Crossed(const FieldObject& puck, std::pair<float, float> puckFrom) const;
+  bool Crossed(const FieldObject& puck, std::pair<float, float> puckFrom, std::pair<float, float> paddleFrom) const;
   void Credit(const FieldObject& puck);
 };
+
+// True when a box that moved straight by (dx, dy) to `moving`, as seen
+// from `still`, overlapped `still` (strictly) at some moment of the step.
+bool SweptOverlap(const hgeRect& moving, float dx, float dy, const hgeRect& still);
 
 // The points a hit at this horizontal speed is worth: |trunc(vx) * 10|.
 std::int32_t HitPoints(float vx);

@@ -1,8 +1,10 @@
 // The rally: one frame of the play phase.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "field/lunge.h"
@@ -42,9 +44,118 @@ void ClampToRails(Paddle* paddle) {
     paddle->SetPosition(x, kRailBottom - h / 2);
 }
 
-void Damp(Paddle* paddle, float damping) {
+// The damping rule's feel: `paddleDamping` a frame at this many frames a
+// second, applied as the same curve in time at every frame rate. At 400 a
+// released paddle glides 350 / (400 ln(1 / 0.97)) = 28.7 px: about what the
+// Linux build gives at its own rate under Xvfb and llvmpipe (measured here:
+// 392 frames a second on a quiet machine, a median frame of 2.9 ms at a load
+// of 8), and well under half a paddle (48 px), so the computer's paddle, let
+// go once the puck's crossing lies within its span, comes to rest with the
+// crossing still inside the span.
+constexpr double kDampingRate = 400.0;
+
+// An undriven paddle's vertical speed over a frame: it falls continuously as
+// damping^(kDampingRate * t) until it reaches the floor, and keeps the floor's
+// speed from then on. distance: how far it goes in dt; speed: its speed after.
+struct Glide {
+  float distance;
+  float speed;
+};
+
+// decay: the speed's decay rate per second, kDampingRate * ln(1 / damping).
+Glide GlideOf(float vy, float dt, double decay) {
+  if (std::fabs(vy) <= kDampingFloor || !(decay > 0.0)) return {vy * dt, vy};
+  const double v = vy, fall = std::exp(-decay * dt), end = v * fall;
+  if (std::fabs(end) >= kDampingFloor) return {static_cast<float>(v * (1.0 - fall) / decay), static_cast<float>(end)};
+  // Down to the floor within this frame: the floor's speed for the rest of it.
+  const double floor = vy > 0 ? kDampingFloor : -kDampingFloor;
+  const double toFloor = std::log(v / floor) / decay;
+  return {static_cast<float>((v - floor) / decay + floor * (dt - toFloor)), static_cast<float>(floor)};
+}
+
+// Moves a paddle over dt: a driven one at its velocity, an undriven one along
+// its glide, whose end speed it returns for the damping step (none for a
+// driven paddle: one that a hit lets go after this move starts to slow from
+// the next frame on).
+std::optional<float> MovePaddle(Paddle* paddle, float dt, double decay) {
+  if (paddle->IsDriven()) {
+    paddle->Move(dt);
+    return std::nullopt;
+  }
   auto [vx, vy] = paddle->GetVelocity();
-  if (!paddle->IsDriven() && std::fabs(vy) > kDampingFloor) paddle->SetVelocity(vx, vy * damping);
+  const Glide glide = GlideOf(vy, dt, decay);
+  paddle->MoveBy(vx * dt, glide.distance);
+  return glide.speed;
+}
+
+void Damp(Paddle* paddle, std::optional<float> speed) {
+  if (speed) paddle->SetVelocity(paddle->GetVelocity().first, *speed);
+}
+
+// True when the puck's step from `from` took its box through the cloud's box:
+// a fast puck in a long frame cannot jump a cloud.
+bool PassedThrough(const Artifact& artifact, const FieldObject& puck, std::pair<float, float> from) {
+  const hgeRect cloud = artifact.GetBoundingBox();
+  if (cloud.IsClean()) return false;  // no particle alive
+  auto [x, y] = puck.GetPosition();
+  return SweptOverlap(puck.GetBoundingBox(), x - from.first, y - from.second, cloud);
+}
+
+// One side's paddle and hit popup, and how the sides differ at a hit.
+struct Side {
+  Paddle* paddle;
+  float away;  // +1: the struck puck leaves to the right (the left paddle); -1: to the left
+  int& popupValue;
+  float& popupX;
+  float& popupY;
+  hgeColorRGB& popupColor;
+  bool lungeBonus;      // the left paddle's lunge adds speed to its hits
+  bool coastsAfterHit;  // the computer's paddle is let go when it strikes
+};
+
+Side LeftSide(MatchState& m) {
+  return {m.leftPaddle, 1.0f, m.leftPopupValue, m.leftPopupX, m.leftPopupY, m.leftPopupColor, true, false};
+}
+
+Side RightSide(MatchState& m) {
+  return {m.rightPaddle, -1.0f, m.rightPopupValue, m.rightPopupX, m.rightPopupY, m.rightPopupColor, false, true};
+}
+
+// A paddle hit, also when the puck met the paddle in mid-step (CollideAlong
+// credits the paddle's owner): the puck goes back from the paddle's face at
+// its incoming speed, with the popup where it struck.
+void StrikeBack(MatchState& m, const Side& side, std::pair<float, float> puckFrom,
+                std::pair<float, float> paddleFrom) {
+  FieldObject* puck = m.puck;
+  auto [pvx, pvy] = puck->GetVelocity();
+  if (!side.paddle->CollideAlong(*puck, puckFrom, paddleFrom)) return;
+  side.popupValue = HitPoints(pvx);
+  const float px = side.paddle->GetPosition().first + side.away * (side.paddle->GetWidth() / 2 + puck->GetWidth() / 2);
+  puck->SetPosition(px, puck->GetPosition().second);
+  float nvx = -pvx;
+  m.engine->Effect_Play(m.resources->GetEffect("Impact_Paddle"));
+  if (side.lungeBonus && lungeOutTime != -1.0f) nvx = nvx > 0 ? nvx + kLungeBonus : nvx - kLungeBonus;
+  puck->SetVelocity(nvx, pvy);
+  if (side.coastsAfterHit) side.paddle->SetDriven(false);
+  side.popupX = px - side.away * puck->GetWidth() / 2;
+  side.popupY = puck->GetPosition().second;
+  side.popupColor = hgeColorRGB(kPopupHitColor);
+}
+
+// A goal for scorer: the next serve, or the end of the match once it has
+// four; the human's win adds its bonus before the score meets the table.
+void ScoreGoal(MatchState& m, Player* scorer) {
+  const bool human = scorer == m.leftPlayer;
+  scorer->SetGoals(scorer->GetGoals() + 1);
+  if (scorer->GetGoals() < MatchState::kGoalsToWin) {
+    m.SetPhase(MatchPhase::PointScored);
+    return;
+  }
+  if (human) m.leftPlayer->SetScore(m.leftPlayer->GetScore() + kWinBonus);
+  if (RankPoints(m.leftPlayer->GetScore(), m.bestPoints, m.highScoreSlot))
+    m.SetPhase(MatchPhase::HandleEntry);
+  else
+    m.SetPhase(human ? MatchPhase::MatchWon : MatchPhase::MatchLost);
 }
 
 }  // namespace
@@ -55,19 +166,23 @@ void MatchState::UpdatePlay(float dt) {
   SteerComputerPaddle();
 
   const std::pair<float, float> puckFrom = puck->GetPosition();
+  const std::pair<float, float> leftFrom = leftPaddle->GetPosition();
+  const std::pair<float, float> rightFrom = rightPaddle->GetPosition();
   puck->Move(dt);
-  leftPaddle->Move(dt);
-  rightPaddle->Move(dt);
+  const double decay = -kDampingRate * std::log(static_cast<double>(paddleDamping));
+  const std::optional<float> leftGlide = MovePaddle(leftPaddle, dt, decay);
+  const std::optional<float> rightGlide = MovePaddle(rightPaddle, dt, decay);
 
   FadeHitPopups(dt);
 
-  // Artifacts: a hit ends the scan for this frame; one that left the field
-  // goes and the scan goes on with the next.
+  // Artifacts: a hit (the puck's box meeting the cloud's after its update, or
+  // at any moment of the puck's step) ends the scan for this frame; one that
+  // left the field goes and the scan goes on with the next.
   for (std::size_t i = 0; i < artifacts.size();) {
     Artifact* artifact = artifacts[i];
     artifact->Update(dt);
     auto [ax, ay] = artifact->GetPosition();
-    if (artifact->Collide(*puck)) {
+    if (artifact->Collide(*puck) || PassedThrough(*artifact, *puck, puckFrom)) {
       particles->SpawnPS(&resources->GetParticleSystem("Explode")->info, ax, ay);
       auto [pvx, pvy] = puck->GetVelocity();
       switch (artifact->GetKind()) {
@@ -117,64 +232,18 @@ void MatchState::UpdatePlay(float dt) {
   ClampToRails(leftPaddle);
   ClampToRails(rightPaddle);
 
-  // Left paddle hit, also when the puck's step this frame passed through the
-  // paddle (CollideAlong credits the left player).
-  {
-    auto [pvx, pvy] = puck->GetVelocity();
-    if (leftPaddle->CollideAlong(*puck, puckFrom)) {
-      leftPopupValue = HitPoints(pvx);
-      float px = leftPaddle->GetPosition().first + leftPaddle->GetWidth() / 2 + puck->GetWidth() / 2;
-      puck->SetPosition(px, puck->GetPosition().second);
-      float nvx = -pvx;
-      engine->Effect_Play(resources->GetEffect("Impact_Paddle"));
-      if (lungeOutTime != -1.0f) nvx = nvx > 0 ? nvx + kLungeBonus : nvx - kLungeBonus;
-      puck->SetVelocity(nvx, pvy);
-      leftPopupX = px - puck->GetWidth() / 2;
-      leftPopupY = puck->GetPosition().second;
-      leftPopupColor = hgeColorRGB(kPopupHitColor);
-    }
-  }
-
-  // Right paddle hit, the same way (crediting the right player); no lunge bonus.
-  {
-    auto [pvx, pvy] = puck->GetVelocity();
-    if (rightPaddle->CollideAlong(*puck, puckFrom)) {
-      rightPopupValue = HitPoints(pvx);
-      float px = rightPaddle->GetPosition().first - rightPaddle->GetWidth() / 2 - puck->GetWidth() / 2;
-      puck->SetPosition(px, puck->GetPosition().second);
-      puck->SetVelocity(-pvx, pvy);
-      engine->Effect_Play(resources->GetEffect("Impact_Paddle"));
-      rightPaddle->SetDriven(false);
-      rightPopupX = px + puck->GetWidth() / 2;
-      rightPopupY = puck->GetPosition().second;
-      rightPopupColor = hgeColorRGB(kPopupHitColor);
-    }
-  }
+  // Paddle hits, left then right; then the goals.
+  StrikeBack(*this, LeftSide(*this), puckFrom, leftFrom);
+  StrikeBack(*this, RightSide(*this), puckFrom, rightFrom);
 
   // Goals: exactly on the left line counts; the right line must be passed.
   {
     float lw = leftPaddle->GetWidth(), rw = rightPaddle->GetWidth(), pw = puck->GetWidth();
     float px = puck->GetPosition().first;
-    if (px <= kLeftGoalBase + lw / 2 - pw) {
-      rightPlayer->SetGoals(rightPlayer->GetGoals() + 1);
-      if (rightPlayer->GetGoals() < kGoalsToWin)
-        SetPhase(MatchPhase::PointScored);
-      else if (RankPoints(leftPlayer->GetScore(), bestPoints, highScoreSlot))
-        SetPhase(MatchPhase::HandleEntry);
-      else
-        SetPhase(MatchPhase::MatchLost);
-    } else if (px > kRightGoalBase - rw / 2 + pw) {
-      leftPlayer->SetGoals(leftPlayer->GetGoals() + 1);
-      if (leftPlayer->GetGoals() < kGoalsToWin) {
-        SetPhase(MatchPhase::PointScored);
-      } else {
-        leftPlayer->SetScore(leftPlayer->GetScore() + kWinBonus);
-        if (RankPoints(leftPlayer->GetScore(), bestPoints, highScoreSlot))
-          SetPhase(MatchPhase::HandleEntry);
-        else
-          SetPhase(MatchPhase::MatchWon);
-      }
-    }
+    if (px <= kLeftGoalBase + lw / 2 - pw)
+      ScoreGoal(*this, rightPlayer);
+    else if (px > kRightGoalBase - rw / 2 + pw)
+      ScoreGoal(*this, leftPlayer);
   }
 
   // Speed-up, and now and then a new artifact; not once a goal has ended the
@@ -182,7 +251,9 @@ void MatchState::UpdatePlay(float dt) {
   if (phase == MatchPhase::Play && phaseTime >= kSpeedUpPeriod) {
     auto [pvx, pvy] = puck->GetVelocity();
     puck->SetVelocity(pvx >= 0 ? pvx + kSpeedUp : pvx - kSpeedUp, pvy);
-    phaseTime = 0.0f;
+    // The period's clock keeps what this frame ran past 3 s, so that the
+    // speed-ups keep time at every frame rate.
+    phaseTime -= kSpeedUpPeriod;
     musicPitch -= kPitchStep;
     engine->Channel_SetPitch(musicChannel, musicPitch);
     if (engine->Random_Int(1, 100) >= 50) {
@@ -202,14 +273,15 @@ void MatchState::UpdatePlay(float dt) {
     }
   }
 
-  // Lunge: out for 0.11 s (pushing while short of x 49), then back for 0.11 s.
+  // Lunge: out for 0.11 s (pushing up to x 49), then back for 0.11 s (down to
+  // x 33): the paddle stops at each end whatever the frame's step.
   if (lungeOutTime != -1.0f) {
     lungeOutTime += dt;
     if (lungeOutTime >= kLungeHalf) {
       lungeOutTime = -1.0f;
       lungeBackTime = 0.0f;
-    } else if (leftPaddle->GetPosition().first < kLungeReachX) {
-      leftPaddle->MoveBy(kLungeSpeed * dt, 0);
+    } else if (auto [x, y] = leftPaddle->GetPosition(); x < kLungeReachX) {
+      leftPaddle->SetPosition(std::min(x + kLungeSpeed * dt, kLungeReachX), y);
     }
   }
   if (lungeBackTime != -1.0f) {
@@ -218,14 +290,14 @@ void MatchState::UpdatePlay(float dt) {
       lungeBackTime = -1.0f;
       leftPaddle->SetPosition(kLeftHomeX, leftPaddle->GetPosition().second);
       lungeArmed = false;
-    } else if (leftPaddle->GetPosition().first > kLeftHomeX) {
-      leftPaddle->MoveBy(-kLungeSpeed * dt, 0);
+    } else if (auto [x, y] = leftPaddle->GetPosition(); x > kLeftHomeX) {
+      leftPaddle->SetPosition(std::max(x - kLungeSpeed * dt, kLeftHomeX), y);
     }
   }
 
-  // Damping, once per frame whatever the frame's length.
-  Damp(leftPaddle, paddleDamping);
-  Damp(rightPaddle, paddleDamping);
+  // Damping: each paddle that moved undriven takes its glide's end speed.
+  Damp(leftPaddle, leftGlide);
+  Damp(rightPaddle, rightGlide);
 }
 
 void MatchState::SteerComputerPaddle() {

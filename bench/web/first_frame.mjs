@@ -1,6 +1,9 @@
 // Navigation to the first presented frame, the game's page beside the bare
 // SDL2 page, in headless Chromium (bench/web-first-frame runs it).
-//   node bench/web/first_frame.mjs SITE BARE_SITE RUNS
+//   node bench/web/first_frame.mjs SITE BARE_SITE RUNS [OTHER_SITE...]
+//
+// Each OTHER_SITE is another build of the game's site (today's main, say),
+// measured in the same run the same way as SITE and named by its folder.
 //
 // Both pages get the same hook before their own scripts: the first WebGL
 // draw call, and the first animation frame after it, which is when the
@@ -9,15 +12,28 @@
 // clicked the moment it asks for the gesture. The pages take turns, the
 // order swapped every round, each load in a fresh browser context with the
 // cache off, after one untimed load of each.
+//
+// A second visit is measured too: a fresh context with the cache on visits
+// the game's page, and once its first frame has been presented and the
+// browser has had three seconds to keep the compiled program (V8 writes its
+// code cache for WebAssembly about two seconds after the program starts),
+// visits it again; that second load is timed. Its files
+// are served cacheable (Cache-Control: max-age=3600, as a host serves files
+// named by their content; the first visits' server says no-store).
 import { serve, withBrowser } from '../../tests/web/chromium.mjs';
-import { median, uptime } from './bench.mjs';
+import { median, sleep, uptime } from './bench.mjs';
 
-const [site, bareSite, runsArg] = process.argv.slice(2);
+const [site, bareSite, runsArg, ...otherSites] = process.argv.slice(2);
 const runs = Number(runsArg || 7);
 if (!site || !bareSite || !(runs >= 1)) {
-  console.error('usage: node bench/web/first_frame.mjs SITE BARE_SITE [RUNS]');
+  console.error('usage: node bench/web/first_frame.mjs SITE BARE_SITE [RUNS [OTHER_SITE...]]');
   process.exit(2);
 }
+// Each other site is named by its folder (its checkout's, for a build/web/site).
+const otherName = (dir) => {
+  const parts = dir.replace(/\/+$/, '').split('/');
+  return parts.at(-1) === 'site' && parts.at(-2) === 'web' && parts.at(-3) === 'build' ? parts.at(-4) : parts.at(-1);
+};
 
 function hook() {
   const t = { draw: null, presented: null, gesture: null };
@@ -42,12 +58,12 @@ function hook() {
 // One load of a page in a fresh context: { presented, draw, asked, gesture,
 // logged } in ms from the navigation's start (asked and gesture for the
 // game only; logged is the game's own "First frame presented" figure).
-async function load(browser, url, game) {
-  const context = await browser.createBrowserContext();
+async function load(browser, url, game, { context: shared = null } = {}) {
+  const context = shared || await browser.createBrowserContext();
   try {
     const page = await context.newPage();
     await page.setViewport({ width: 800, height: 600 });
-    await page.setCacheEnabled(false);
+    await page.setCacheEnabled(!!shared);
     const errors = [];
     let logged = null;
     page.on('pageerror', (e) => errors.push(String(e)));
@@ -70,7 +86,21 @@ async function load(browser, url, game) {
     await page.waitForFunction(() => window.zorvaBenchFirstFrame.presented !== null, { polling: 5, timeout: 60000 });
     const t = await page.evaluate(() => window.zorvaBenchFirstFrame);
     if (errors.length) throw new Error(`page errors on ${url}: ${errors.join('; ')}`);
+    if (shared) await page.close();
     return { ...t, asked, logged };
+  } finally {
+    if (!shared) await context.close();
+  }
+}
+
+// A second visit: { presented, ... } of the second of two loads of url in
+// one context with the cache on.
+async function secondVisit(browser, url) {
+  const context = await browser.createBrowserContext();
+  try {
+    await load(browser, url, true, { context });
+    await sleep(3000);
+    return await load(browser, url, true, { context });
   } finally {
     await context.close();
   }
@@ -79,35 +109,55 @@ async function load(browser, url, game) {
 const fmt = (ms) => (ms === null || ms === undefined ? '-' : `${ms.toFixed(0)} ms`);
 
 const startLoad = uptime();
-const [gameServer, bareServer] = await Promise.all([serve(site), serve(bareSite, { prefix: '/bench/bare/' })]);
+const cacheable = { headers: { 'Cache-Control': 'max-age=3600' } };
+const games = { game: site };
+for (const dir of otherSites) games[otherName(dir)] = dir;
+const servers = { bare: await serve(bareSite, { prefix: '/bench/bare/' }) };
+for (const [which, dir] of Object.entries(games)) {
+  servers[which] = await serve(dir, { prefix: `/${which}/` });
+  servers[`${which} cached`] = await serve(dir, { prefix: `/${which}/`, ...cacheable });
+}
 try {
   await withBrowser(async (browser) => {
-    await load(browser, bareServer.url, false);
-    await load(browser, gameServer.url, true);
-    const times = { bare: [], game: [] }, gestureWaits = [], afterGesture = [];
+    await load(browser, servers.bare.url, false);
+    for (const which of Object.keys(games)) await load(browser, servers[which].url, true);
+    const pages = ['bare', ...Object.keys(games)];
+    const times = {}, seconds = {}, gestureWaits = {}, afterGesture = {};
+    for (const which of pages) [times[which], seconds[which], gestureWaits[which], afterGesture[which]] = [[], [], [], []];
     for (let run = 1; run <= runs; ++run) {
-      for (const which of run % 2 ? ['bare', 'game'] : ['game', 'bare']) {
-        const game = which === 'game';
-        const r = await load(browser, game ? gameServer.url : bareServer.url, game);
+      for (const which of run % 2 ? pages : [...pages].reverse()) {
+        const game = which !== 'bare';
+        const r = await load(browser, servers[which].url, game);
         times[which].push(r.presented);
         let line = `round ${run}: ${which} first frame presented at ${fmt(r.presented)} (first draw ${fmt(r.draw)})`;
         if (game) {
-          gestureWaits.push(r.gesture - r.asked);
-          afterGesture.push(r.presented - r.gesture);
+          gestureWaits[which].push(r.gesture - r.asked);
+          afterGesture[which].push(r.presented - r.gesture);
           line += `; asked for the gesture at ${fmt(r.asked)}, clicked at ${fmt(r.gesture)};` +
             ` the game's log: ${fmt(r.logged)}`;
+          const again = await secondVisit(browser, servers[`${which} cached`].url);
+          seconds[which].push(again.presented);
+          line += `; second visit ${fmt(again.presented)}`;
         }
         console.log(line);
       }
     }
-    const bare = median(times.bare), game = median(times.game);
+    const bare = median(times.bare);
     console.log(`bare SDL2 page: median ${fmt(bare)} over ${runs} loads`);
-    console.log(`game page:      median ${fmt(game)} over ${runs} loads` +
-      ` (of which ${fmt(median(afterGesture))} after the click; the click came ${fmt(median(gestureWaits))} after the page asked)`);
-    console.log(`game / bare: ${(game / bare).toFixed(2)} (goal: at most 2): ${game <= 2 * bare ? 'met' : 'NOT met'}`);
+    for (const which of Object.keys(games)) {
+      const name = `${which} page (${games[which]})`;
+      const m = median(times[which]);
+      console.log(`${name}: median ${fmt(m)} over ${runs} loads` +
+        ` (of which ${fmt(median(afterGesture[which]))} after the click; the click came` +
+        ` ${fmt(median(gestureWaits[which]))} after the page asked); second visit median ${fmt(median(seconds[which]))}`);
+      console.log(`  ${which} / bare: ${(m / bare).toFixed(2)} (goal: at most 1.8): ${m <= 1.8 * bare ? 'met' : 'NOT met'};` +
+        ` second visit / bare: ${(median(seconds[which]) / bare).toFixed(2)}`);
+    }
+    for (const which of Object.keys(games).slice(1))
+      console.log(`game / ${which}: ${(median(times.game) / median(times[which])).toFixed(2)}`);
   });
 } finally {
-  await Promise.all([gameServer.close(), bareServer.close()]);
+  await Promise.all(Object.values(servers).map((s) => s.close()));
   console.log(`load at the start: ${startLoad}`);
   console.log(`load at the end:   ${uptime()}`);
 }

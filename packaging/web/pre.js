@@ -17,7 +17,7 @@
 // - says when the game has ended or failed.
 //
 // All of the page's state is in one object, Module.zorvaPage; the program
-// reaches it only through engine/src/page_web.cpp. window.zorvaState
+// reaches it only through engine/platform/page_web.cpp. window.zorvaState
 // mirrors its state for whoever watches the page: "loading", "waiting"
 // (for the start gesture), "running", "ended" or "failed".
 
@@ -41,8 +41,10 @@
   };
 
   Module.canvas = canvas;
-  // zorva.wasm and zorva.data are fetched from zorva.js's own folder.
-  Module.locateFile = function(path) { return here + path; };
+  // zorva.wasm and zorva.data are fetched from zorva.js's own folder, under
+  // the names the site gave them by their content (Module.zorvaFiles,
+  // written in front of zorva.js by packaging/web/name-by-content.py).
+  Module.locateFile = function(path) { return here + ((Module.zorvaFiles || {})[path] || path); };
 
   // ------------------------------------------------------------ loading
 

@@ -86,7 +86,8 @@ double Rms(const Decoded& d, std::size_t from, std::size_t to, int c = 0) {
 // where the sound is above a small floor (and timed over those samples
 // only, so silence neither adds nor dilutes): a rough pitch or brightness.
 double CrossingRate(const Decoded& d, double from, double to) {
-  const float floor = 0.02f;
+  // Quieter than about -33 dB under the peak counts as silence.
+  const float floor = 0.0225f * Peak(d.samples);
   std::size_t a = std::size_t(from * d.rate), b = std::min(d.Frames(), std::size_t(to * d.rate));
   int crossings = 0, active = 0;
   for (std::size_t i = a + 1; i < b; ++i) {
@@ -266,16 +267,16 @@ struct EffectCase {
   const char* name;
   double minSeconds, maxSeconds;
   Shape shape;
-  float peak = 0.8913f;  // -1 dBFS; the hum is mastered to sit under the music
+  float peak = 0.531f;  // -5.5 dBFS; the cues are set by loudness, the hum sits under the music
 };
 
 TEST(AssetFiles, EffectsAreMonoAtFullLevelWithTheirCharacter) {
   const EffectCase cases[] = {
-      {"Menu_Horizontal", 0.02, 0.25, Shape::Bright}, {"Begin", 0.4, 2.0, Shape::RisingPitch},
-      {"Score", 0.4, 2.5, Shape::Bright},             {"Disappointed", 1.0, 3.5, Shape::FallingPitch},
+      {"Menu_Horizontal", 0.02, 0.25, Shape::Bright}, {"Begin", 0.4, 2.0, Shape::RisingPitch, 0.70f},
+      {"Score", 0.4, 2.5, Shape::Bright, 0.73f},      {"Disappointed", 1.0, 3.5, Shape::FallingPitch},
       {"Cheer", 0.8, 3.0, Shape::Any},                {"Gasp", 0.3, 1.5, Shape::Brightening},
       {"Impact_Boundary", 0.05, 0.6, Shape::Low},     {"Impact_Paddle", 0.05, 0.6, Shape::Bright},
-      {"Artifact_Ambient", 0.5, 5.0, Shape::Low, 0.1f},
+      {"Artifact_Ambient", 0.5, 5.0, Shape::Low, 0.0596f},
   };
   std::vector<Block> blocks = Script();
   for (const EffectCase& c : cases) {
@@ -335,11 +336,12 @@ TEST(AssetFiles, MusicLoopsAreLongStereoLoudAndDifferent) {
     ASSERT_TRUE(d->ok);
     EXPECT_EQ(d->channels, 2);
     EXPECT_GE(d->Seconds(), 45.0);
-    EXPECT_GT(Peak(d->samples), 0.75f);
-    EXPECT_LT(Peak(d->samples), 1.0f);
+    // Their level is their loudness (mastering_test.cpp); here only that
+    // they are far from silent.
+    EXPECT_GT(Peak(d->samples), 0.3f);
     double left = Rms(*d, 0, d->Frames(), 0), right = Rms(*d, 0, d->Frames(), 1);
-    EXPECT_GT(left, 0.1);  // about -20 dBFS or louder: heard over the effects
-    EXPECT_GT(right, 0.1);
+    EXPECT_GT(left, 0.05);
+    EXPECT_GT(right, 0.05);
     // Real stereo: the channels differ.
     double side = 0;
     for (std::size_t i = 0; i < d->Frames(); ++i) {

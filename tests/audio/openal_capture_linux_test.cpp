@@ -330,6 +330,66 @@ TEST_F(MixerTest, StopSilencesAtOnce) {
   EXPECT_GT(silentTail, 0.4);
 }
 
+// A stream's start and a stop are ramps, not steps: a 100 Hz cosine at
+// 0.5 begins at its crest, and a sound stopped at once would jump by its
+// level (0.3 on each side for a centred effect) where it starts or stops.
+// The ramp is short: the stopped sound is gone within 30 ms of beginning to
+// fall (OpenAL Soft glides a gain over one mixing period, 21 ms measured),
+// and the stream is at full level 5 ms after it begins.
+TEST_F(MixerTest, StartAndStopRampInsteadOfStepping) {
+  const std::string path = dir / "crest.wav";
+  {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<float> wave(44100);
+    for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = float(0.5 * std::cos(2.0 * 3.141592653589793 * 100.0 * double(i) / 44100.0));
+    sf_writef_float(f, wave.data(), sf_count_t(wave.size()));
+    sf_close(f);
+  }
+  for (const bool stream : {true, false}) {
+    SCOPED_TRACE(stream ? "stream" : "effect");
+    TempDir run;
+    const Outcome o = RunMixer(run, "wave", [&](AudioDriver& audio, Report& report) {
+      const HCHANNEL c = stream ? audio.PlayStream(audio.LoadStream(path), true, 100)
+                                : audio.PlayEffect(audio.LoadEffect(path), 100, 0, 1.0f, true);
+      Sleep(300);
+      audio.Stop(c);
+      report.Put("playing", audio.IsPlaying(c));
+      Sleep(300);
+    });
+    ExpectRan(o);
+    EXPECT_EQ(o.Value("playing"), 0.0);  // over at once for the game
+    const Recording& r = o.recording;
+    const Span s = ActiveSpan(r);
+    ASSERT_GT(Seconds(r, s), 0.2);
+    // An effect starts as its file does (the game's files start at silence;
+    // this one does not), so its first sample is left out.
+    const Span whole{stream ? 0 : s.begin + 1, r.left.size()};
+    const float step = std::max(MaxStep(r.left, whole), MaxStep(r.right, whole));
+    // The level before the stop, and where the sound last stood at 90 % of it.
+    const Span before{s.end - Ms(r, 150), s.end - Ms(r, 60)};
+    float level = 0.0f;
+    for (std::size_t i = before.begin; i < before.end; ++i) level = std::max(level, std::fabs(r.left[i]));
+    std::size_t lastFull = s.begin;
+    for (std::size_t i = s.begin; i < s.end; ++i)
+      if (std::fabs(r.left[i]) >= 0.9f * level) lastFull = i;
+    std::size_t firstFull = s.begin;
+    while (firstFull < s.end && std::fabs(r.left[firstFull]) < 0.9f * level) ++firstFull;
+    const double fall = double(s.end - lastFull) / r.rate * 1000.0, rise = double(firstFull - s.begin) / r.rate * 1000.0;
+    std::printf("%s: largest step %.4f, level %.3f, rises in %.1f ms, falls to silence in %.1f ms\n",
+                stream ? "stream" : "effect", step, level, rise, fall);
+    EXPECT_LT(step, 0.05f);
+    EXPECT_LT(fall, 30.0);
+    if (stream) {
+      EXPECT_LT(rise, 6.0);
+    }
+  }
+}
+
 TEST_F(MixerTest, SuspensionResumesExactlyWhatWasPlaying) {
   Tone t;
   t.seconds = 1.0;

@@ -126,9 +126,10 @@ TEST_F(RallyTest, ALongStepThroughAPaddleIsAHit) {
       {"right, 0.11 s at 400 px/s", 740.0f, 300.0f, 400.0f, 0.0f, 0.11f, true},
       {"right, a second", 420.0f, 320.0f, 380.0f, 0.0f, 1.0f, true},
       {"right, path passes above the paddle", 700.0f, 100.0f, 400.0f, 0.0f, 0.25f, false},
-      // Shorter than 32 px: only an overlap after the move counts, as in
-      // every normal frame, even though this path clips the paddle's corner.
-      {"left, short step past the corner", 58.0f, 340.0f, -300.0f, 300.0f, 0.1f, false},
+      // A path that clips the paddle's corner in mid-step, with no overlap
+      // before or after it: struck, as in many shorter frames.
+      {"left, step past the corner", 58.0f, 340.0f, -300.0f, 300.0f, 0.1f, true},
+      {"left, step just clear of the corner", 58.0f, 348.0f, -300.0f, 300.0f, 0.1f, false},
       // A puck leaving a paddle it still overlaps (just struck, the paddle
       // lunging after it) is not struck again.
       {"left, leaving the paddle", 45.0f, 300.0f, 400.0f, 0.0f, 0.11f, false},
@@ -163,6 +164,31 @@ TEST_F(RallyTest, ALongStepThroughAPaddleIsAHit) {
       EXPECT_FLOAT_EQ(match->puck->GetVelocity().first, c.vx) << c.what;
       EXPECT_EQ(Played("Impact_Paddle"), 0u) << c.what;
     }
+  }
+}
+
+TEST_F(RallyTest, AHitInMidStepCountsWherePaddleAndPuckBothWere) {
+  // The human's paddle driven down from y 200 over a 0.2 s frame (to 270)
+  // while the puck crosses its line: it passes the paddle's face a little
+  // after the middle of the step, when the paddle was near y 258. A puck at
+  // y 325 is then clear below it (it would overlap the paddle where the
+  // paddle ends the step), one at y 255 meets it.
+  struct Case {
+    float y;
+    bool hit;
+  } cases[] = {{325.0f, false}, {255.0f, true}};
+  for (const Case& c : cases) {
+    StartRally();
+    match->leftPlayer->SetScore(0);
+    match->leftPaddle->SetPosition(33, 200);
+    Send(Down(HGEK_DOWN));
+    match->puck->SetPosition(200, c.y);
+    match->puck->SetVelocity(-1000, 0);
+    match->UpdatePlay(0.2f);
+    Send(Up(HGEK_DOWN));
+    ASSERT_NEAR(match->leftPaddle->GetPosition().second, 270.0f, 1e-3f);
+    EXPECT_EQ(match->leftPlayer->GetScore() > 0, c.hit) << c.y;
+    EXPECT_EQ(match->puck->GetVelocity().first > 0, c.hit) << c.y;
   }
 }
 
@@ -259,7 +285,7 @@ TEST_F(RallyTest, SpeedUpEveryThreeSeconds) {
     EXPECT_FLOAT_EQ(match->puck->GetVelocity().first, c.vx) << "not yet at 2.99 s";
     match->UpdatePlay(0.02f);
     EXPECT_NEAR(match->puck->GetVelocity().first, c.expectVx, 1e-3f) << c.vx;
-    EXPECT_FLOAT_EQ(match->phaseTime, 0.0f);
+    EXPECT_NEAR(match->phaseTime, 0.01f, 1e-5f) << "the period's clock keeps what ran past 3 s";
     EXPECT_FLOAT_EQ(match->musicPitch, 0.985f);
     auto pitches = SoundsOf("Channel_SetPitch", match->musicChannel);
     ASSERT_EQ(pitches.size(), 1u);
@@ -466,6 +492,29 @@ TEST_F(ArtifactHitTest, KindsChangeTheRally) {
   }
 }
 
+TEST_F(ArtifactHitTest, AFastPuckBurstsTheCloudItJumpsInOneFrame) {
+  // At 30 frames a second the puck's step is longer than the cloud and the
+  // puck are wide together: it lands beyond the cloud without overlapping it
+  // before or after the step. Its path through the cloud bursts it; a path
+  // above the cloud does not.
+  for (bool through : {true, false}) {
+    StartRally();
+    match->particles->KillAll();
+    Artifact* artifact = Grown(ArtifactKind::Green, 400, 300);
+    match->artifacts.push_back(artifact);
+    const hgeRect cloud = artifact->GetBoundingBox();
+    ASSERT_FALSE(cloud.IsClean());
+    const float step = (cloud.x2 - cloud.x1) + PuckW() + 20.0f;
+    match->puck->SetPosition(cloud.x2 + PuckW() / 2 + 5.0f, through ? 300.0f : cloud.y1 - PuckW());
+    match->puck->SetVelocity(-step * 30.0f, 0.0f);
+    match->UpdatePlay(1.0f / 30.0f);
+    EXPECT_EQ(match->artifacts.empty(), through) << (through ? "through the cloud" : "above it");
+    EXPECT_FLOAT_EQ(match->puck->GetVelocity().first, -step * 30.0f * (through ? 1.25f : 1.0f));
+    for (Artifact* left : match->artifacts) delete left;
+    match->artifacts.clear();
+  }
+}
+
 TEST_F(ArtifactHitTest, TwoBlueHitsRestoreTheKeysAndTheServeDoesToo) {
   StartRally();
   for (int hit = 1; hit <= 2; ++hit) {
@@ -634,15 +683,22 @@ TEST_F(RallyTest, ComputerIgnoresAPuckOnTheFarSideOrComingBack) {
   }
 }
 
-TEST_F(RallyTest, UndrivenPaddlesSlowOncePerFrame) {
+TEST_F(RallyTest, UndrivenPaddlesSlowInTime) {
+  // 0.97 a frame at 400 frames a second, for any frame's length, down to the
+  // floor of 0.1 px/s, which is then kept.
   struct Case {
     float vy, dt;
     bool driven;
     float expectVy;
   } cases[] = {
-      {100.0f, 0.001f, false, 97.0f}, {100.0f, 0.05f, false, 97.0f}, {100.0f, 0.5f, false, 97.0f},
-      {-100.0f, 0.01f, false, -97.0f},
-      {0.1f, 0.01f, false, 0.1f},     {0.11f, 0.01f, false, 0.11f * 0.97f}, {100.0f, 0.01f, true, 100.0f},
+      {100.0f, 0.0025f, false, 97.0f},
+      {-100.0f, 0.0025f, false, -97.0f},
+      {100.0f, 0.01f, false, 100.0f * 0.97f * 0.97f * 0.97f * 0.97f},
+      {100.0f, 2.0f, false, 0.1f},
+      {-100.0f, 2.0f, false, -0.1f},
+      {0.1f, 0.01f, false, 0.1f},
+      {0.11f, 0.01f, false, 0.1f},
+      {100.0f, 0.01f, true, 100.0f},
   };
   for (const Case& c : cases) {
     StartRally();
@@ -650,8 +706,12 @@ TEST_F(RallyTest, UndrivenPaddlesSlowOncePerFrame) {
     match->leftPaddle->SetVelocity(0, c.vy);
     match->leftPaddle->SetDriven(c.driven);
     match->UpdatePlay(c.dt);
-    EXPECT_FLOAT_EQ(match->leftPaddle->GetVelocity().second, c.expectVy) << c.vy << " " << c.dt;
-    EXPECT_FLOAT_EQ(match->leftPaddle->GetPosition().second, 300 + c.vy * c.dt);
+    EXPECT_NEAR(match->leftPaddle->GetVelocity().second, c.expectVy, 1e-4f * std::fabs(c.vy)) << c.vy << " " << c.dt;
+    // It went at most at its first speed and at least at its last.
+    const float moved = match->leftPaddle->GetPosition().second - 300;
+    EXPECT_LE(std::fabs(moved), std::fabs(c.vy) * c.dt + 1e-4f) << c.vy << " " << c.dt;
+    EXPECT_GE(std::fabs(moved), std::fabs(c.expectVy) * c.dt - 1e-4f) << c.vy << " " << c.dt;
+    EXPECT_GE(moved * c.vy, 0.0f);
   }
 }
 

@@ -2,7 +2,9 @@
 // (Effect_PlayEx, Stream_Play, Channel_*), one case after another with
 // silence between them, for tests/web/sound_test.mjs to measure at the
 // page's output. It writes its tones with libsndfile at run time, so it
-// needs no data package. Each case's start is logged ("case NAME").
+// needs no data package; they are Ogg/Vorbis, as every sound the page
+// plays is (sound_file_web.cpp reads no other format). Each case's start
+// is logged ("case NAME").
 #include <sndfile.h>
 
 #include <cmath>
@@ -141,9 +143,9 @@ int main() {
   hge->System_SetState(HGE_SCREENWIDTH, 320);
   hge->System_SetState(HGE_SCREENHEIGHT, 240);
   hge->System_SetState(HGE_LOGFILE, "probe.log");
-  const bool tones = WriteTone("/tmp/short.wav", 0.3, 440, 440, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16) &&
-                     WriteTone("/tmp/long.wav", 1.0, 440, 440, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16) &&
-                     WriteTone("/tmp/loop.wav", 0.25, 440, 440, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16) &&
+  const bool tones = WriteTone("/tmp/short.ogg", 0.3, 440, 440, 1, SF_FORMAT_OGG | SF_FORMAT_VORBIS) &&
+                     WriteTone("/tmp/long.ogg", 1.0, 440, 440, 1, SF_FORMAT_OGG | SF_FORMAT_VORBIS) &&
+                     WriteTone("/tmp/loop.ogg", 0.25, 440, 440, 1, SF_FORMAT_OGG | SF_FORMAT_VORBIS) &&
                      WriteTone("/tmp/stereo.ogg", 0.25, 440, 660, 2, SF_FORMAT_OGG | SF_FORMAT_VORBIS) &&
                      WriteSweep("/tmp/sweep.ogg", 2.0);
   if (!tones || !hge->System_Initiate()) {
@@ -151,9 +153,9 @@ int main() {
     hge->Release();
     return 1;
   }
-  shortTone = hge->Effect_Load("/tmp/short.wav");
-  longTone = hge->Effect_Load("/tmp/long.wav");
-  loopTone = hge->Effect_Load("/tmp/loop.wav");
+  shortTone = hge->Effect_Load("/tmp/short.ogg");
+  longTone = hge->Effect_Load("/tmp/long.ogg");
+  loopTone = hge->Effect_Load("/tmp/loop.ogg");
   stereoLoop = hge->Stream_Load("/tmp/stereo.ogg");
   sweep = hge->Stream_Load("/tmp/sweep.ogg");
   if (!shortTone || !longTone || !loopTone || !stereoLoop || !sweep) {

@@ -1,5 +1,6 @@
-// The sound effects: each is built from the synthesiser's voices and ends
-// with a short fade so no effect stops on a click.
+// The sound effects: each is built from the synthesiser's voices, starts
+// and ends with a short fade so none starts or stops on a click, and is
+// brought to its own true peak (sounds.h gives the mix they are made for).
 #include <algorithm>
 #include <cmath>
 
@@ -9,10 +10,24 @@
 namespace assetgen {
 namespace {
 
-constexpr float kPeak = 0.8913f;  // -1 dBFS
+// Every one-shot peaks here (true peak, 4x; sounds.h gives the mix).
+constexpr double kEffectPeakDb = -5.5;
+// The wall and the paddle a decibel lower: at a corner both start in the
+// same frame, and together they reach 1.02 times one file's peak at the
+// worst offset (0.93 when they start together). On the match music's peak
+// at volume 75 (0.35) and at OpenAL's centred 0.596, that stays under
+// -1 dBTP.
+constexpr double kHitPeakDb = -6.5;
 // The hum plays at up to full volume, several at a time, under the match
 // music: mastered far below the other effects so that it stays under it.
-constexpr float kAmbientPeak = 0.1f;  // -20 dBFS
+constexpr double kAmbientPeakDb = -24.5;
+// After the fade, this much silence: the codec's last block then holds no
+// sound, and the decoded file ends on silence too.
+constexpr double kTailSeconds = 0.03;
+// Before the fade-in, this much: the codec smears a block's error a few
+// milliseconds ahead of a sharp attack, and in silence that is heard as a
+// step when the sound starts. Too short to move a hit off its frame.
+constexpr double kLeadSeconds = 0.004;
 
 std::vector<float> Silence(double seconds) { return std::vector<float>(SampleCount(seconds) + 1, 0.0f); }
 
@@ -22,10 +37,37 @@ void AddAt(std::vector<float>& into, const std::vector<float>& what, double at, 
   for (std::size_t i = 0; i < what.size(); ++i) into[start + i] += what[i] * gain;
 }
 
-void Finish(std::vector<float>& s, double fadeSeconds) {
-  std::size_t fade = std::min(s.size(), SampleCount(fadeSeconds));
-  for (std::size_t i = 0; i < fade; ++i) s[s.size() - 1 - i] *= float(i) / float(fade);
-  Normalise(s, kPeak);
+// Scales to a true peak of peakDb.
+void PeakAt(std::vector<float>& s, double peakDb) {
+  const double top = TruePeak(s, 1);
+  if (top <= 0.0) return;
+  const float k = float(DbToGain(float(peakDb)) / top);
+  for (float& v : s) v *= k;
+}
+
+// The serve and point cues play at volume 12 over the match music: they are
+// set by their loudness, which decides whether they carry over it, 3.5 dB
+// under where they stood against the music's -14 LUFS (it came down 4.5):
+// a decibel more margin over the music in their best band than before
+// (the band-limited saturation made them a little less dense). Their
+// peak, some 4 dB higher than the other effects', is 0.12 of that there.
+constexpr double kCueLoudness = -7.0, kCueCeilingDb = -2.0;
+
+void LoudnessAt(std::vector<float>& s, double lufs) {
+  const double now = IntegratedLoudness(s, 1);
+  if (now < -100.0) return;
+  const float k = DbToGain(float(lufs - now));
+  for (float& v : s) v *= k;
+}
+
+// Fades in over fadeInSeconds (short: the attack stays an attack, only the
+// first sample's step goes) and out over fadeSeconds, then the tail of
+// silence and the peak.
+void Finish(std::vector<float>& s, double fadeSeconds, double fadeInSeconds = 0.001, double peakDb = kEffectPeakDb) {
+  FadeEnds(s, 1, fadeInSeconds, fadeSeconds);
+  s.insert(s.begin(), SampleCount(kLeadSeconds), 0.0f);
+  s.resize(s.size() + SampleCount(kTailSeconds), 0.0f);
+  PeakAt(s, peakDb);
 }
 
 std::vector<float> MenuClick() {
@@ -46,9 +88,9 @@ std::vector<float> MenuClick() {
 // Makes a cue dense enough to carry over the match music at a low volume:
 // a limiter lifts everything within 10 dB of the peak up to it (the gain
 // follows the envelope, 3 ms ahead, so it is down before a note starts),
-// then a soft saturation adds bright harmonics and fills each wave out. A
-// low-pass rounds the corners off again, or the codec would ring over them
-// past full scale.
+// then a soft saturation adds bright harmonics and fills each wave out. The
+// saturation runs at four times the rate, so the harmonics it adds above
+// the band are filtered off instead of folding back.
 void Densify(std::vector<float>& s) {
   Normalise(s, 1.0f);
   const std::size_t ahead = SampleCount(0.003);
@@ -61,9 +103,7 @@ void Densify(std::vector<float>& s) {
     s[i] /= std::max(env, floor);
   }
   Normalise(s, 1.0f);
-  Svf smooth;
-  smooth.Set(12000.0f, 0.0f);
-  for (float& v : s) v = smooth.Process(std::tanh(3.0f * v));
+  SaturateOversampled(s, 1, 3.0f);
 }
 
 std::vector<float> BeginJingle() {
@@ -89,6 +129,7 @@ std::vector<float> BeginJingle() {
   }
   Densify(s);
   Finish(s, 0.05);
+  LoudnessAt(s, kCueLoudness);
   return s;
 }
 
@@ -109,6 +150,7 @@ std::vector<float> ScoreChime() {
   AddAt(s, RenderNote(pure, NoteFrequency(95), 1.0, 1.0f), 0.11, 0.25f);
   Densify(s);
   Finish(s, 0.08);
+  LoudnessAt(s, kCueLoudness);
   return s;
 }
 
@@ -116,17 +158,18 @@ std::vector<float> ScoreChime() {
 std::vector<float> Wah(int midi, double length, double bendSemitones, bool vibrato) {
   std::size_t n = SampleCount(length);
   std::vector<float> out(n);
-  Svf filter;
-  double phase = 0.0;
+  std::vector<double> hz(n);
   for (std::size_t i = 0; i < n; ++i) {
     double t = double(i) / kRate, u = t / length;
     double semis = bendSemitones * u * u;
     if (vibrato && t > 0.25) semis += 0.35 * std::sin(kTwoPi * 5.5 * (t - 0.25));
-    double f = NoteFrequency(midi) * std::pow(2.0, semis / 12.0);
-    double dt = f / kRate;
-    double saw = 2.0 * phase - 1.0;
-    phase += dt;
-    if (phase >= 1.0) phase -= 1.0;
+    hz[i] = NoteFrequency(midi) * std::pow(2.0, semis / 12.0);
+  }
+  const std::vector<float> sawWave = BandLimitedSaw(hz);
+  Svf filter;
+  for (std::size_t i = 0; i < n; ++i) {
+    double t = double(i) / kRate, u = t / length;
+    double saw = sawWave[i];
     double open = vibrato ? std::sin(3.14159 * std::min(1.0, u * 2.2)) * (1.0 - 0.6 * u) : std::sin(3.14159 * u);
     filter.Set(float(350.0 + 1900.0 * open), 0.75f);
     filter.Process(float(saw));
@@ -198,20 +241,29 @@ std::vector<float> Gasp() {
   return s;
 }
 
+// The wall: a short, hollow knock. Its body sits an octave and more above
+// the match music's kick (110 to 180 Hz against 46 to 200 Hz falling to 46
+// within 0.1 s) and dies in 40 ms, and a wooden rap between 600 Hz and
+// 2 kHz carries it, a band the kick does not fill: heard as the rail, not as
+// one more beat of the drum.
 std::vector<float> Thud() {
-  std::vector<float> s = Silence(0.32);
+  std::vector<float> s = Silence(0.22);
   Rng rng(0x7D0Dull);
-  Svf low;
-  low.Set(300.0f, 0.1f);
+  Svf rap, tok;
+  rap.Set(1300.0f, 0.55f);
+  tok.Set(620.0f, 0.85f);
   double phase = 0.0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     double t = double(i) / kRate;
-    phase += (48.0 + 85.0 * std::exp(-t / 0.03)) / kRate;
-    double body = std::sin(kTwoPi * phase) * std::exp(-t / 0.09);
-    double knock = low.Process(rng.Noise()) * std::exp(-t / 0.012) * 3.0;
-    s[i] = float(std::tanh(1.3 * (body + knock)));
+    phase += (110.0 + 70.0 * std::exp(-t / 0.012)) / kRate;
+    double body = std::sin(kTwoPi * phase) * std::exp(-t / 0.04);
+    float noise = rng.Noise();
+    rap.Process(noise);
+    tok.Process(noise);
+    double knock = (rap.band * 1.6 * std::exp(-t / 0.006) + tok.band * 1.2 * std::exp(-t / 0.02));
+    s[i] = float(std::tanh(1.2 * (0.8 * body + knock)));
   }
-  Finish(s, 0.03);
+  Finish(s, 0.03, 0.0007, kHitPeakDb);
   return s;
 }
 
@@ -230,7 +282,7 @@ std::vector<float> Ping() {
   AddAt(s, RenderNote(overtone, 2349.32 * 1.5, 0.12, 1.0f), 0.0, 0.2f);
   Rng rng(0x9146ull);
   AddAt(s, Hat(rng, false), 0.0, 0.25f);
-  Finish(s, 0.03);
+  Finish(s, 0.03, 0.0007, kHitPeakDb);
   return s;
 }
 
@@ -251,7 +303,7 @@ std::vector<float> AmbientHum() {
     double shimmer = 0.06 * std::sin(kTwoPi * 1760.0 * u) * (0.5 + 0.5 * std::sin(kTwoPi * 3.0 * u));
     s[i] = float(v * swell + shimmer);
   }
-  Normalise(s, kAmbientPeak);
+  PeakAt(s, kAmbientPeakDb);
   return s;
 }
 
@@ -259,10 +311,14 @@ std::vector<float> AmbientHum() {
 
 std::vector<Sound> MakeEffects() {
   std::vector<Sound> out;
-  auto add = [&](const char* file, std::vector<float> samples) { out.push_back({file, 1, std::move(samples), 0.4}); };
+  auto add = [&](const char* file, std::vector<float> samples) {
+    out.push_back({file, 1, std::move(samples), 0.4, kEffectPeakDb + 0.3});
+  };
   add("sfx/menu_horizontal.ogg", MenuClick());
   add("sfx/begin.ogg", BeginJingle());
+  out.back().ceilingDb = kCueCeilingDb;
   add("sfx/score.ogg", ScoreChime());
+  out.back().ceilingDb = kCueCeilingDb;
   add("sfx/disappointed.ogg", Disappointed());
   add("sfx/cheer.ogg", Cheer());
   add("sfx/gasp.ogg", Gasp());
@@ -272,6 +328,7 @@ std::vector<Sound> MakeEffects() {
   // The loop is heard over and over: coded finer so the codec's noise on
   // either side of the seam stays below a sample step of the hum itself.
   out.back().quality = 0.9;
+  out.back().ceilingDb = kAmbientPeakDb + 0.3;
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <sndfile.h>
 
 #include <cstdio>
 #include <cstring>
@@ -26,8 +27,39 @@ int Usage() {
   return 2;
 }
 
-bool WriteSound(const std::string& dir, const assetgen::Sound& s, std::string* error) {
-  return assetgen::WriteOggVorbis(dir + "/" + s.file, s.samples, s.channels, assetgen::kRate, s.quality, error);
+// The true peak of a written file as the game decodes it; -1 when it
+// cannot be read.
+double DecodedTruePeak(const std::string& path, int channels) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (f == nullptr) return -1.0;
+  std::vector<float> samples(std::size_t(info.frames) * std::size_t(info.channels));
+  const sf_count_t got = sf_readf_float(f, samples.data(), info.frames);
+  sf_close(f);
+  if (got != info.frames || info.channels != channels) return -1.0;
+  return assetgen::TruePeak(samples, channels);
+}
+
+// Encodes, decodes and measures: the codec's error can lift a peak, so a
+// file above its ceiling is made again from the sound scaled down by what
+// it overshot (once or twice is enough; each try is the same bytes on every
+// run).
+bool WriteSound(const std::string& dir, assetgen::Sound s, std::string* error) {
+  const std::string path = dir + "/" + s.file;
+  const double ceiling = assetgen::DbToGain(float(s.ceilingDb));
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (!assetgen::WriteOggVorbis(path, s.samples, s.channels, assetgen::kRate, s.quality, error)) return false;
+    const double peak = DecodedTruePeak(path, s.channels);
+    if (peak < 0.0) {
+      *error = path + ": cannot decode what was written";
+      return false;
+    }
+    if (peak <= ceiling) return true;
+    const float k = float(ceiling / peak * 0.995);
+    for (float& v : s.samples) v *= k;
+  }
+  *error = path + ": its true peak stays over " + std::to_string(s.ceilingDb) + " dBTP after encoding";
+  return false;
 }
 
 }  // namespace

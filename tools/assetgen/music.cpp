@@ -100,9 +100,12 @@ class Song {
   }
 
   // Delay and reverb returns mixed in, an optional dip of dipDb around 3 kHz
-  // (two octaves wide), saturated gently, brought to -1 dBFS.
+  // (two octaves wide), saturated gently (at four times the rate, so
+  // nothing folds back), brought to its integrated loudness. No limiter:
+  // the loop's true peak is whatever the mix gives at that loudness, and
+  // must stay under the ceiling.
   Sound Master(const std::string& file, int delaySteps, float delayFeedback, float roomSize, float reverbGain,
-               float drive, float dipDb = 0.0f) {
+               float drive, double loudness, float dipDb = 0.0f) {
     StereoLoop out = dry;
     out.Mix(LoopDelay(delaySend, std::size_t(delaySteps) * std::size_t(stepFrames), delayFeedback, 0.35f), 1.0f);
     out.Mix(LoopReverb(reverbSend, roomSize, 0.3f), reverbGain);
@@ -110,12 +113,22 @@ class Song {
     float top = 0.0f;
     for (std::size_t i = 0; i < out.Frames(); ++i) top = std::max({top, std::fabs(out.l[i]), std::fabs(out.r[i])});
     Sound s{file, 2, std::vector<float>(out.Frames() * 2), 0.4};
-    float norm = top > 0 ? 1.0f / top : 1.0f, shape = float(std::tanh(drive));
+    const float norm = top > 0 ? 1.0f / top : 1.0f;
     for (std::size_t i = 0; i < out.Frames(); ++i) {
-      s.samples[2 * i] = float(std::tanh(drive * out.l[i] * norm)) / shape;
-      s.samples[2 * i + 1] = float(std::tanh(drive * out.r[i] * norm)) / shape;
+      s.samples[2 * i] = out.l[i] * norm;
+      s.samples[2 * i + 1] = out.r[i] * norm;
     }
-    Normalise(s.samples, 0.8913f);
+    // The loop is saturated as a loop: a copy of its end before its start
+    // and of its start after its end, so the filters see it wrap.
+    const std::size_t pad = 1024, frames = out.Frames();
+    std::vector<float> wrapped((frames + 2 * pad) * 2);
+    for (std::size_t i = 0; i < frames + 2 * pad; ++i)
+      for (std::size_t c = 0; c < 2; ++c) wrapped[2 * i + c] = s.samples[2 * ((i + frames - pad) % frames) + c];
+    SaturateOversampled(wrapped, 2, drive);
+    std::copy(wrapped.begin() + std::ptrdiff_t(2 * pad), wrapped.begin() + std::ptrdiff_t(2 * (pad + frames)),
+              s.samples.begin());
+    const float gain = DbToGain(float(loudness - IntegratedLoudness(s.samples, 2)));
+    for (float& v : s.samples) v *= gain;
     return s;
   }
 
@@ -124,6 +137,10 @@ class Song {
   StereoLoop dry, delaySend, reverbSend;
   Rng rng;
 };
+
+// Integrated loudness of each loop's file (sounds.h): the match music plays
+// at volume 75, 2.5 dB down.
+constexpr double kMenuLoudness = -18.5, kMatchLoudness = -16.0;
 
 auto kKick = [](float punch) { return [punch](Rng&) { return Kick(punch); }; };
 auto kSnare = [](float tone) { return [tone](Rng& r) { return Snare(r, tone); }; };
@@ -246,7 +263,7 @@ Sound MakeMatchMusic() {
   }
   // The dip leaves room for the serve and point cues, which play far softer
   // and carry over the music by their partials between 1 and 5 kHz.
-  return song.Master("music/pong.ogg", 3, 0.35f, 0.6f, 1.0f, 1.3f, -5.0f);
+  return song.Master("music/pong.ogg", 3, 0.35f, 0.6f, 1.0f, 2.0f, kMatchLoudness, -5.0f);
 }
 
 // The title: a calm D-major loop at 92 bpm, 24 bars: pads and arpeggio,
@@ -334,7 +351,7 @@ Sound MakeMenuMusic() {
     }
     if (b >= 8) song.Drum(b == 23 ? "........x...x.xx" : "........x.......", b, kSnare(0.4f), 0.22f, -0.1f, drumBus);
   }
-  return song.Master("music/mainmenu.ogg", 3, 0.4f, 0.8f, 1.2f, 1.1f);
+  return song.Master("music/mainmenu.ogg", 3, 0.4f, 0.8f, 1.2f, 1.1f, kMenuLoudness);
 }
 
 }  // namespace assetgen

@@ -6,17 +6,127 @@
 namespace assetgen {
 namespace {
 
-// PolyBLEP correction for a discontinuity at phase 0 (phase in 0..1).
-float PolyBlep(double t, double dt) {
-  if (t < dt) {
-    t /= dt;
-    return float(t + t - t * t - 1.0);
+constexpr double kPi = 3.141592653589793;
+
+double BesselI0(double v) {
+  double sum = 1.0, term = 1.0;
+  for (int k = 1; k < 40; ++k) {
+    const double half = v / (2.0 * k);
+    term *= half * half;
+    sum += term;
   }
-  if (t > 1.0 - dt) {
-    t = (t - 1.0) / dt;
-    return float(t * t + t + t + 1.0);
+  return sum;
+}
+
+// A Kaiser window of shape beta at r in -1..1.
+double Kaiser(double r, double beta) {
+  if (r <= -1.0 || r >= 1.0) return 0.0;
+  return BesselI0(beta * std::sqrt(1.0 - r * r)) / BesselI0(beta);
+}
+
+// The band-limited step's residual: a step smoothed by a windowed sinc that
+// passes up to 18.5 kHz, minus the ideal step, tabulated at 64 points a
+// sample over kBlepHalf samples each side of the edge. Added around each
+// edge of a naive wave, it takes out the partials above the band that would
+// otherwise fold back.
+constexpr int kBlepHalf = 16, kBlepSteps = 64;
+const std::vector<double>& BlepResidual() {
+  static const std::vector<double> table = [] {
+    const int size = 2 * kBlepHalf * kBlepSteps + 1;
+    const double fc = 18500.0 / kRate;  // cycles per sample
+    std::vector<double> impulse(static_cast<std::size_t>(size)), out(static_cast<std::size_t>(size));
+    for (int i = 0; i < size; ++i) {
+      const double t = double(i - kBlepHalf * kBlepSteps) / kBlepSteps;
+      const double x = 2.0 * fc * t;
+      const double sinc = x == 0.0 ? 1.0 : std::sin(kPi * x) / (kPi * x);
+      impulse[std::size_t(i)] = sinc * Kaiser(t / kBlepHalf, 8.0);
+    }
+    double sum = 0.0, total = 0.0;
+    for (double v : impulse) total += v;
+    for (int i = 0; i < size; ++i) {
+      sum += impulse[std::size_t(i)];
+      const double step = i >= kBlepHalf * kBlepSteps ? 1.0 : 0.0;
+      out[std::size_t(i)] = sum / total - step;
+    }
+    return out;
+  }();
+  return table;
+}
+
+// Adds a band-limited step of height jump at time edge (in samples of buf,
+// which is padded by kBlepHalf on each side).
+void AddBlep(std::vector<double>& buf, double edge, double jump) {
+  const std::vector<double>& r = BlepResidual();
+  const double first = std::ceil(edge - kBlepHalf);
+  for (int k = 0; k < 2 * kBlepHalf; ++k) {
+    const double at = first + k;
+    const double tau = at - edge;  // -kBlepHalf .. kBlepHalf
+    const double pos = (tau + kBlepHalf) * kBlepSteps;
+    const double whole = std::floor(pos);
+    const std::ptrdiff_t j = std::ptrdiff_t(whole);
+    if (j < 0 || j + 1 >= std::ptrdiff_t(r.size())) continue;
+    const double frac = pos - whole;
+    const std::ptrdiff_t index = std::ptrdiff_t(at) + kBlepHalf;
+    if (index < 0 || index >= std::ptrdiff_t(buf.size())) continue;
+    buf[std::size_t(index)] += jump * (r[std::size_t(j)] * (1.0 - frac) + r[std::size_t(j) + 1] * frac);
   }
-  return 0.0f;
+}
+
+// The low-pass of the 4x paths: 192 taps, 18 kHz, Kaiser beta 9 (about
+// 90 dB down from 20.6 kHz), unit gain at 0 Hz.
+constexpr int kOver = 4, kOverTaps = 192;
+const std::vector<double>& OverFilter() {
+  static const std::vector<double> h = [] {
+    std::vector<double> taps(kOverTaps);
+    const double fc = 18000.0 / (kOver * kRate);
+    double total = 0.0;
+    for (int i = 0; i < kOverTaps; ++i) {
+      const double t = double(i) - (kOverTaps - 1) / 2.0;
+      const double x = 2.0 * fc * t;
+      const double sinc = x == 0.0 ? 1.0 : std::sin(kPi * x) / (kPi * x);
+      taps[std::size_t(i)] = sinc * Kaiser(t / ((kOverTaps - 1) / 2.0 + 1.0), 9.0);
+      total += taps[std::size_t(i)];
+    }
+    for (double& v : taps) v /= total;
+    return taps;
+  }();
+  return h;
+}
+
+// Every fourth sample of hi after the low-pass: hi holds 4 samples for each
+// output sample, with the filter's delay taken out.
+std::vector<double> Decimate(const std::vector<double>& hi, std::size_t outFrames) {
+  const std::vector<double>& h = OverFilter();
+  const std::ptrdiff_t delay = (kOverTaps - 1) / 2;
+  std::vector<double> out(outFrames, 0.0);
+  for (std::size_t i = 0; i < outFrames; ++i) {
+    const std::ptrdiff_t centre = std::ptrdiff_t(i) * kOver;
+    double acc = 0.0;
+    for (int k = 0; k < kOverTaps; ++k) {
+      const std::ptrdiff_t at = centre + delay - k;
+      if (at >= 0 && at < std::ptrdiff_t(hi.size())) acc += h[std::size_t(k)] * hi[std::size_t(at)];
+    }
+    out[i] = acc;
+  }
+  return out;
+}
+
+// x at four times the rate, band-limited by the same low-pass.
+std::vector<double> Upsample(const std::vector<double>& x) {
+  const std::vector<double>& h = OverFilter();
+  const std::ptrdiff_t delay = (kOverTaps - 1) / 2;
+  std::vector<double> hi(x.size() * kOver, 0.0);
+  for (std::size_t m = 0; m < hi.size(); ++m) {
+    // Only every fourth tap meets a nonzero sample of the zero-stuffed input.
+    const std::ptrdiff_t t = std::ptrdiff_t(m) + delay;
+    double acc = 0.0;
+    for (std::ptrdiff_t k = t % kOver; k < kOverTaps; k += kOver) {
+      const std::ptrdiff_t at = (t - k) / kOver;
+      if (at >= 0 && at < std::ptrdiff_t(x.size())) acc += h[std::size_t(k)] * x[std::size_t(at)];
+    }
+    hi[m] = acc * kOver;
+  }
+  return hi;
 }
 
 float EnvelopeAt(const Envelope& e, double t, double hold) {
@@ -59,73 +169,136 @@ float Svf::Process(float x) {
   return v2;
 }
 
+namespace {
+
+// The note's frequency at time t, with its vibrato.
+double NoteFrequencyAt(const Instrument& inst, double freq, double t) {
+  if (inst.vibratoDepth <= 0.0f || t <= inst.vibratoDelay) return freq;
+  const double depth = inst.vibratoDepth * std::min(1.0, (t - inst.vibratoDelay) / 0.2);
+  return freq * std::pow(2.0, depth * std::sin(kTwoPi * inst.vibratoRate * (t - inst.vibratoDelay)) / 12.0);
+}
+
+// Saw and pulse copies: the naive wave plus a band-limited step at every
+// edge (the edge's time found from the phase past it), so no partial above
+// the band folds back.
+std::vector<double> EdgeWaves(const Instrument& inst, double freq, std::size_t n) {
+  const int copies = std::max(1, inst.unison);
+  std::vector<double> buf(n + 2 * kBlepHalf, 0.0);
+  const double width = inst.pulseWidth;
+  for (int c = 0; c < copies; ++c) {
+    const double spread = copies == 1 ? 0.0 : (double(c) / (copies - 1) - 0.5) * inst.detuneCents;
+    const double ratio = std::pow(2.0, spread / 1200.0);
+    const double gain = 1.0 / copies;
+    double p = double(c) / copies;  // fixed start phases keep the copies apart
+    for (std::size_t i = 0; i < n; ++i) {
+      const double t = double(i) / kRate;
+      const double dt = NoteFrequencyAt(inst, freq, t) * ratio / kRate;
+      double v;
+      if (inst.wave == Wave::Saw) {
+        v = 2.0 * p - 1.0;
+      } else {
+        v = (p < width ? 1.0 : -1.0) - (2.0 * width - 1.0);  // a narrow pulse carries DC; take it out
+      }
+      buf[i + kBlepHalf] += v * gain;
+      const double next = p + dt;
+      if (inst.wave == Wave::Pulse && p < width && next >= width)
+        AddBlep(buf, double(i) + (width - p) / dt, -2.0 * gain);
+      p = next;
+      if (p >= 1.0) {
+        p -= 1.0;
+        const double edge = double(i) + 1.0 - p / dt;
+        AddBlep(buf, edge, (inst.wave == Wave::Saw ? -2.0 : 2.0) * gain);
+        if (inst.wave == Wave::Pulse && p >= width) AddBlep(buf, double(i) + 1.0 - (p - width) / dt, -2.0 * gain);
+      }
+    }
+  }
+  return std::vector<double>(buf.begin() + kBlepHalf, buf.begin() + kBlepHalf + std::ptrdiff_t(n));
+}
+
+// Frequency modulation; at four times the rate when its sidebands (index + 3
+// of them past the carrier) would reach past the band.
+std::vector<double> FmWave(const Instrument& inst, double freq, std::size_t n) {
+  const bool over = freq * (1.0 + inst.fmRatio * (inst.fmIndex + 3.0)) > 18000.0;
+  const int factor = over ? kOver : 1;
+  const double rate = double(kRate) * factor;
+  std::vector<double> out(n * std::size_t(factor));
+  double phase = 0.0, modPhase = 0.0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const double t = double(i) / rate;
+    const double f = NoteFrequencyAt(inst, freq, t);
+    const double index = inst.fmIndex * (inst.fmIndexDecay > 0.0f ? std::exp(-t / inst.fmIndexDecay) : 1.0);
+    out[i] = std::sin(kTwoPi * phase + index * std::sin(kTwoPi * modPhase));
+    phase += f / rate;
+    if (phase >= 1.0) phase -= 1.0;
+    modPhase += f * inst.fmRatio / rate;
+    if (modPhase >= 1.0) modPhase -= 1.0;
+  }
+  return over ? Decimate(out, n) : out;
+}
+
+}  // namespace
+
+std::vector<float> BandLimitedSaw(const std::vector<double>& hz) {
+  std::vector<double> buf(hz.size() + 2 * kBlepHalf, 0.0);
+  double p = 0.0;
+  for (std::size_t i = 0; i < hz.size(); ++i) {
+    const double dt = hz[i] / kRate;
+    buf[i + kBlepHalf] = 2.0 * p - 1.0;
+    p += dt;
+    if (p >= 1.0) {
+      p -= 1.0;
+      AddBlep(buf, double(i) + 1.0 - p / dt, -2.0);
+    }
+  }
+  return std::vector<float>(buf.begin() + kBlepHalf, buf.begin() + kBlepHalf + std::ptrdiff_t(hz.size()));
+}
+
 std::vector<float> RenderNote(const Instrument& inst, double freq, double hold, float velocity) {
   double total = hold + inst.env.release;
   std::size_t n = SampleCount(total) + 1;
-  std::vector<float> out(n, 0.0f);
-  int copies = (inst.wave == Wave::Saw || inst.wave == Wave::Pulse) ? std::max(1, inst.unison) : 1;
-  std::vector<double> phase(std::size_t(copies), 0.0), ratio(std::size_t(copies), 1.0);
-  for (int c = 0; c < copies; ++c) {
-    double spread = copies == 1 ? 0.0 : (double(c) / (copies - 1) - 0.5) * inst.detuneCents;
-    ratio[std::size_t(c)] = std::pow(2.0, spread / 1200.0);
-    phase[std::size_t(c)] = double(c) / copies;  // fixed start phases keep the copies apart
+  std::vector<double> wave;
+  switch (inst.wave) {
+    case Wave::Saw:
+    case Wave::Pulse:
+      wave = EdgeWaves(inst, freq, n);
+      break;
+    case Wave::Fm:
+      wave = FmWave(inst, freq, n);
+      break;
+    case Wave::Sine: {
+      wave.resize(n);
+      double phase = 0.0;
+      for (std::size_t i = 0; i < n; ++i) {
+        wave[i] = std::sin(kTwoPi * phase);
+        phase += NoteFrequencyAt(inst, freq, double(i) / kRate) / kRate;
+        if (phase >= 1.0) phase -= 1.0;
+      }
+      break;
+    }
+    case Wave::Triangle: {
+      // A band-limited square, leakily integrated: its partials fall by
+      // 12 dB an octave, so what the steps leave above the band is tiny.
+      Instrument square = inst;
+      square.wave = Wave::Pulse;
+      square.pulseWidth = 0.5f;
+      square.unison = 1;
+      const std::vector<double> sq = EdgeWaves(square, freq, n);
+      wave.resize(n);
+      double tri = -1.0;  // the triangle starts at its trough
+      for (std::size_t i = 0; i < n; ++i) {
+        const double dt = NoteFrequencyAt(inst, freq, double(i) / kRate) / kRate;
+        tri = dt * 4.0 * sq[i] + (1.0 - dt * 0.5) * tri;
+        wave[i] = tri;
+      }
+      break;
+    }
   }
-  double modPhase = 0.0, triState = -1.0;  // the triangle starts at its trough
+  std::vector<float> out(n, 0.0f);
   Svf filter;
-  bool filtered = inst.cutoff > 0.0f;
+  const bool filtered = inst.cutoff > 0.0f;
   for (std::size_t i = 0; i < n; ++i) {
-    double t = double(i) / kRate;
-    double f = freq;
-    if (inst.vibratoDepth > 0.0f && t > inst.vibratoDelay) {
-      double depth = inst.vibratoDepth * std::min(1.0, (t - inst.vibratoDelay) / 0.2);
-      f *= std::pow(2.0, depth * std::sin(kTwoPi * inst.vibratoRate * (t - inst.vibratoDelay)) / 12.0);
-    }
-    double s = 0.0;
-    switch (inst.wave) {
-      case Wave::Sine:
-        s = std::sin(kTwoPi * phase[0]);
-        phase[0] += f / kRate;
-        break;
-      case Wave::Triangle: {
-        double dt = f / kRate;
-        double sq = phase[0] < 0.5 ? 1.0 : -1.0;
-        sq += PolyBlep(phase[0], dt);
-        sq -= PolyBlep(std::fmod(phase[0] + 0.5, 1.0), dt);
-        triState = dt * 4.0 * sq + (1.0 - dt * 0.5) * triState;  // leaky integral of a square
-        s = triState;
-        phase[0] += dt;
-        break;
-      }
-      case Wave::Saw:
-      case Wave::Pulse:
-        for (int c = 0; c < copies; ++c) {
-          double& p = phase[std::size_t(c)];
-          double dt = f * ratio[std::size_t(c)] / kRate;
-          double v;
-          if (inst.wave == Wave::Saw) {
-            v = 2.0 * p - 1.0 - PolyBlep(p, dt);
-          } else {
-            v = p < inst.pulseWidth ? 1.0 : -1.0;
-            v += PolyBlep(p, dt);
-            v -= PolyBlep(std::fmod(p + 1.0 - inst.pulseWidth, 1.0), dt);
-            v -= 2.0 * inst.pulseWidth - 1.0;  // a narrow pulse carries DC; take it out
-          }
-          s += v / copies;
-          p += dt;
-          if (p >= 1.0) p -= 1.0;
-        }
-        break;
-      case Wave::Fm: {
-        double index = inst.fmIndex * (inst.fmIndexDecay > 0.0f ? std::exp(-t / inst.fmIndexDecay) : 1.0);
-        s = std::sin(kTwoPi * phase[0] + index * std::sin(kTwoPi * modPhase));
-        phase[0] += f / kRate;
-        modPhase += f * inst.fmRatio / kRate;
-        if (modPhase >= 1.0) modPhase -= 1.0;
-        break;
-      }
-    }
-    if (phase[0] >= 1.0) phase[0] -= 1.0;
-    float v = float(s);
+    const double t = double(i) / kRate;
+    float v = float(wave[i]);
     if (filtered) {
       float cut = inst.cutoff + inst.cutoffEnv * float(std::exp(-t / std::max(1e-3f, inst.cutoffDecay)));
       filter.Set(cut, inst.resonance);
@@ -136,6 +309,8 @@ std::vector<float> RenderNote(const Instrument& inst, double freq, double hold, 
   return out;
 }
 
+// The beater's knock rises over about a millisecond and the whole drum
+// over two: an instant attack is heard as a click on every beat.
 std::vector<float> Kick(float punch) {
   std::size_t n = SampleCount(0.42);
   std::vector<float> out(n);
@@ -145,8 +320,9 @@ std::vector<float> Kick(float punch) {
     double f = 46.0 + 110.0 * std::exp(-t / 0.035) + 40.0 * std::exp(-t / 0.006);
     phase += f / kRate;
     double body = std::sin(kTwoPi * phase) * std::exp(-t / 0.16);
-    double click = std::exp(-t / 0.0015) * punch;
-    double v = body + 0.6 * click;
+    double click = (1.0 - std::exp(-t / 0.0004)) * std::exp(-t / 0.002) * punch;
+    double attack = t < 0.002 ? 0.5 - 0.5 * std::cos(kPi * t / 0.002) : 1.0;
+    double v = (body + 0.6 * click) * attack;
     out[i] = float(std::tanh(1.6 * v) * std::min(1.0, (0.42 - t) / 0.02));
   }
   return out;
@@ -341,6 +517,91 @@ void Normalise(std::vector<float>& samples, float peak) {
   if (top <= 0.0f) return;
   float k = peak / top;
   for (float& s : samples) s *= k;
+}
+
+void SaturateOversampled(std::vector<float>& samples, int channels, float drive) {
+  const std::size_t frames = samples.size() / std::size_t(channels);
+  const double shape = std::tanh(double(drive));
+  for (int c = 0; c < channels; ++c) {
+    std::vector<double> x(frames);
+    for (std::size_t i = 0; i < frames; ++i) x[i] = samples[i * std::size_t(channels) + std::size_t(c)];
+    std::vector<double> hi = Upsample(x);
+    for (double& v : hi) v = std::tanh(double(drive) * v) / shape;
+    const std::vector<double> y = Decimate(hi, frames);
+    for (std::size_t i = 0; i < frames; ++i) samples[i * std::size_t(channels) + std::size_t(c)] = float(y[i]);
+  }
+}
+
+double TruePeak(const std::vector<float>& samples, int channels) {
+  const std::size_t frames = samples.size() / std::size_t(channels);
+  double peak = 0.0;
+  for (int c = 0; c < channels; ++c) {
+    std::vector<double> x(frames);
+    for (std::size_t i = 0; i < frames; ++i) x[i] = samples[i * std::size_t(channels) + std::size_t(c)];
+    for (double v : Upsample(x)) peak = std::max(peak, std::fabs(v));
+    for (double v : x) peak = std::max(peak, std::fabs(v));
+  }
+  return peak;
+}
+
+double IntegratedLoudness(const std::vector<float>& samples, int channels) {
+  // BS.1770's two K-weighting sections at this rate, from their analogue
+  // prototypes (the recommendation's coefficients at 48 kHz).
+  struct Section {
+    double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    double Run(double x) {
+      const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+      x2 = x1;
+      x1 = x;
+      y2 = y1;
+      y1 = y;
+      return y;
+    }
+  };
+  double k = std::tan(kPi * 1681.974450955533 / kRate), q = 0.7071752369554196;
+  const double vh = std::pow(10.0, 3.999843853973347 / 20.0), vb = std::pow(vh, 0.4996667741545416);
+  double a0 = 1.0 + k / q + k * k;
+  const Section shelf{(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+                      2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+  k = std::tan(kPi * 38.13547087602444 / kRate);
+  q = 0.5003270373238773;
+  a0 = 1.0 + k / q + k * k;
+  const Section highPass{1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+  const std::size_t frames = samples.size() / std::size_t(channels), hop = kRate / 10;
+  std::vector<double> hops(frames / hop, 0.0);
+  for (int c = 0; c < channels; ++c) {
+    Section s1 = shelf, s2 = highPass;
+    for (std::size_t i = 0; i < hops.size() * hop; ++i) {
+      const double v = s2.Run(s1.Run(samples[i * std::size_t(channels) + std::size_t(c)]));
+      hops[i / hop] += v * v / double(hop);
+    }
+  }
+  std::vector<double> blocks;
+  for (std::size_t h = 0; h + 4 <= hops.size(); ++h) blocks.push_back((hops[h] + hops[h + 1] + hops[h + 2] + hops[h + 3]) / 4.0);
+  auto lufs = [](double power) { return -0.691 + 10.0 * std::log10(std::max(power, 1e-30)); };
+  auto gated = [&](double gate) {
+    double sum = 0.0;
+    int count = 0;
+    for (double b : blocks)
+      if (lufs(b) > gate) sum += b, ++count;
+    return count > 0 ? sum / count : 0.0;
+  };
+  const double absolute = gated(-70.0);
+  if (absolute <= 0.0) return -200.0;
+  return lufs(gated(lufs(absolute) - 10.0));
+}
+
+void FadeEnds(std::vector<float>& samples, int channels, double inSeconds, double outSeconds) {
+  const std::size_t frames = samples.size() / std::size_t(channels);
+  const std::size_t in = std::min(frames, SampleCount(inSeconds) + 1);
+  const std::size_t out = std::min(frames, SampleCount(outSeconds) + 1);
+  for (std::size_t i = 0; i < frames; ++i) {
+    double g = 1.0;
+    if (i < in) g *= 0.5 - 0.5 * std::cos(kPi * double(i) / double(in));
+    const std::size_t fromEnd = frames - 1 - i;
+    if (fromEnd < out) g *= 0.5 - 0.5 * std::cos(kPi * double(fromEnd) / double(out));
+    for (int c = 0; c < channels; ++c) samples[i * std::size_t(channels) + std::size_t(c)] *= float(g);
+  }
 }
 
 }  // namespace assetgen

@@ -40,6 +40,10 @@ struct Instrument {
 
 double NoteFrequency(int midi);
 
+// A sawtooth from -1 to 1 following a frequency given for each sample,
+// band-limited at every edge.
+std::vector<float> BandLimitedSaw(const std::vector<double>& hz);
+
 // The whole samples in a span of seconds: the product with the rate,
 // rounded to double, then truncated. Rounded to double explicitly, so the
 // count never hangs on wider registers: 0.15 s times 44100 is exactly
@@ -96,5 +100,21 @@ void LoopEq(StereoLoop& loop, float centreHz, float gainDb, float resonance);
 // Scales so the largest magnitude is peak (a no-op on silence).
 void Normalise(std::vector<float>& samples, float peak);
 float DbToGain(float db);
+
+// tanh(drive * x) / tanh(drive), computed at four times the rate and
+// filtered back, so the harmonics it adds above the audio band do not fold
+// back into it. Each channel of interleaved samples on its own.
+void SaturateOversampled(std::vector<float>& samples, int channels, float drive);
+
+// The largest magnitude between the samples too (4x interpolation), as a
+// true-peak meter reads it, over each channel of interleaved samples.
+double TruePeak(const std::vector<float>& samples, int channels);
+// Integrated loudness in LUFS (EBU R128: K-weighting, 400 ms blocks, the
+// absolute and relative gates) of interleaved samples; -200 for silence or
+// a sound shorter than one block.
+double IntegratedLoudness(const std::vector<float>& samples, int channels);
+
+// Raised-cosine fades at both ends, so a sound starts and ends at silence.
+void FadeEnds(std::vector<float>& samples, int channels, double inSeconds, double outSeconds);
 
 }  // namespace assetgen

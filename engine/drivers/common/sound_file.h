@@ -1,8 +1,8 @@
-// libsndfile decoding shared by the mixer and the headless twin: probing a
+// Sound-file decoding shared by the mixer and the headless twin: probing a
 // file, decoding a whole effect to mono, and reading a stream piece by piece.
+// libsndfile decodes on the desktop (sound_file.cpp); the page reads its
+// Ogg/Vorbis files with libvorbisfile (sound_file_web.cpp).
 #pragma once
-
-#include <sndfile.h>
 
 #include <cstdint>
 #include <string>
@@ -19,7 +19,10 @@ struct SoundInfo {
   double Seconds() const { return rate > 0 ? double(frames) / rate : 0.0; }
 };
 
-// True when libsndfile can open the file as audio; fills info.
+// A sample in -1..1 as 16-bit PCM (clamped, rounded to nearest).
+std::int16_t Pcm16FromFloat(float v);
+
+// True when the file opens as audio; fills info.
 bool ProbeSoundFile(const std::string& path, SoundInfo* info);
 
 // Decodes the whole file, every channel mixed down to one (effects are
@@ -50,8 +53,11 @@ class StreamDecoder {
 
  private:
   int ReadRaw(std::int16_t* out, int frames);
+  bool Rewind();
+  void Close();
 
-  SNDFILE* file_ = nullptr;
+  struct File;  // the decoder library's open file
+  File* file_ = nullptr;
   SoundInfo info_;
   int outChannels_ = 0;
   std::vector<float> scratch_;

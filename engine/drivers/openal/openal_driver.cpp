@@ -9,6 +9,12 @@
 // is played unpanned, straight to the output channels where the device
 // offers AL_SOFT_direct_channels.
 //
+// Nothing starts or stops on a step: a stream's first piece fades in over
+// kRampSeconds, and a stopped voice glides to silence (gain_glide.h) and is
+// let go only once that has been mixed, kStopHold later; its channel is
+// over at once, so the game hears the stop at once.
+// Effects start at silence in their files.
+//
 // Voices are a fixed pool of sources. Every start gets a fresh channel
 // number; a channel whose sound has ended or was stopped stays a harmless
 // handle. When every source is busy the oldest one-shot gives way, never a
@@ -25,13 +31,16 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "audio_driver.h"
+#include "gain_glide.h"
 #include "mixer_rules.h"
 #include "pan_law.h"
 #include "sound_file.h"
@@ -51,6 +60,12 @@ constexpr int kMaxVoices = 64;
 constexpr int kStreamBuffers = 4;
 // Each stream buffer holds about 80 ms, so ~320 ms are queued ahead.
 constexpr int kStreamPiecesPerSecond = 12;
+// A stream's fade-in: short enough that its first beat is where it was.
+constexpr double kRampSeconds = 0.005;
+// How long a stopped voice holds its source while its gain glides to 0:
+// the glide, and a mixing period for the mixer to take it up.
+constexpr auto kStopHold = std::chrono::milliseconds(static_cast<int>(kGlideSeconds * 1000) + 25);
+using Clock = std::chrono::steady_clock;
 
 ALenum Format(int channels) { return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16; }
 
@@ -65,6 +80,7 @@ struct Feed {
   bool detached = false;            // the voice let go: the feeder keeps off
   bool decoderDone = false;         // no more audio to read (feeder only)
   bool endQueued = false;           // the last piece is queued
+  int fadeInDone = 0;               // frames of the fade-in already played
 };
 
 struct Voice {
@@ -79,6 +95,8 @@ struct Voice {
   ALuint effectBuffer = 0;  // effects
   HSTREAM stream = 0;       // streams
   std::shared_ptr<Feed> feed;
+  bool stopping = false;    // channel over, gain gliding to 0 until stopAt
+  Clock::time_point stopAt;
 };
 
 struct EffectData {
@@ -151,15 +169,26 @@ class OpenALDriver final : public AudioDriver {
   }
 
   void Close() override {
+    bool gliding = false;
     {
       std::lock_guard lock(mu_);
       if (!open_) return;
+      // The program's end is a stop too: every sound glides out first.
+      for (Voice& v : voices_)
+        if (v.channel != 0 && !lost_) {
+          GlideGainToSilence(v.source);
+          gliding = true;
+        }
+    }
+    if (gliding) std::this_thread::sleep_for(kStopHold);
+    {
+      std::lock_guard lock(mu_);
       quit_ = true;
     }
     feeder_.reset();
     std::lock_guard lock(mu_);
     for (Voice& v : voices_) {
-      if (v.channel != 0) ReleaseVoice(v);
+      if (v.channel != 0 || v.stopping) ReleaseVoice(v);
       alDeleteSources(1, &v.source);
     }
     voices_.clear();
@@ -210,7 +239,7 @@ class OpenALDriver final : public AudioDriver {
     if (!open_ || it == effects_.end() || --it->second.refs > 0) return;
     // A buffer cannot be deleted while a source holds it.
     for (Voice& v : voices_)
-      if (v.channel != 0 && v.effectBuffer == it->second.buffer) ReleaseVoice(v);
+      if ((v.channel != 0 || v.stopping) && v.effectBuffer == it->second.buffer) ReleaseVoice(v);
     alDeleteBuffers(1, &it->second.buffer);
     effects_.erase(it);
   }
@@ -329,7 +358,7 @@ class OpenALDriver final : public AudioDriver {
 
   void Stop(HCHANNEL channel) override {
     std::lock_guard lock(mu_);
-    if (Voice* v = Live(channel)) ReleaseVoice(*v);
+    if (Voice* v = Live(channel)) FadeOut(*v);
   }
 
   // A paused channel is not playing; a suspended one still is, it only
@@ -446,25 +475,51 @@ class OpenALDriver final : public AudioDriver {
     return nullptr;
   }
 
-  // A free source: an idle one, else one whose sound ended, else the oldest
-  // one-shot. Null when every source plays a loop.
+  // A free source: an idle one, else one whose sound ended, else one that
+  // was stopped and is fading, else the oldest one-shot. Null when every
+  // source plays a loop.
   Voice* Acquire() {
     Voice* oldest = nullptr;
+    Voice* fading = nullptr;
+    ReleaseFaded();
     for (Voice& v : voices_) {
-      if (v.channel == 0) return &v;
+      if (v.channel == 0 && !v.stopping) return &v;
     }
     for (Voice& v : voices_) {
+      if (v.stopping) {
+        if (fading == nullptr || v.stopAt < fading->stopAt) fading = &v;
+        continue;
+      }
       if (Ended(v)) {
         ReleaseVoice(v);
         return &v;
       }
       if (!v.loop && (oldest == nullptr || v.serial < oldest->serial)) oldest = &v;
     }
+    // A stopped voice still gliding to silence gives way first.
+    if (fading != nullptr) oldest = fading;
     if (oldest != nullptr) ReleaseVoice(*oldest);
     return oldest;
   }
 
+  // Ends the channel now and turns its voice down; the source stops once the
+  // glide to silence has been mixed (ReleaseFaded).
+  void FadeOut(Voice& v) {
+    GlideGainToSilence(v.source);
+    if (v.feed) v.feed->detached = true;  // what is queued is enough
+    v.channel = 0;
+    v.stopping = true;
+    v.stopAt = Clock::now() + kStopHold;
+  }
+
+  void ReleaseFaded() {
+    const Clock::time_point now = Clock::now();
+    for (Voice& v : voices_)
+      if (v.stopping && now >= v.stopAt) ReleaseVoice(v);
+  }
+
   void ReleaseVoice(Voice& v) {
+    v.stopping = false;
     alSourceStop(v.source);
     alSourcei(v.source, AL_BUFFER, 0);
     if (v.feed) {
@@ -520,6 +575,7 @@ class OpenALDriver final : public AudioDriver {
       }
       const int frames = feed->decoder.Read(feed->piece.data(), feed->pieceFrames, feed->loop);
       if (frames < feed->pieceFrames) feed->decoderDone = true;
+      FadeIn(*feed, frames);
       std::lock_guard lock(mu_);
       if (feed->detached || lost_) return;  // the voice deleted the buffers
       ALint state = AL_STOPPED;
@@ -541,6 +597,17 @@ class OpenALDriver final : public AudioDriver {
       if (v != nullptr && !v->userPaused && !v->suspended && state != AL_PLAYING && frames > 0)
         alSourcePlay(source);
     }
+  }
+
+  // The stream's first kRampSeconds rise from silence (feeder only).
+  static void FadeIn(Feed& feed, int frames) {
+    const int ramp = static_cast<int>(kRampSeconds * feed.decoder.rate());
+    const int channels = feed.decoder.outChannels();
+    for (int i = 0; i < frames && feed.fadeInDone < ramp; ++i, ++feed.fadeInDone)
+      for (int c = 0; c < channels; ++c) {
+        std::int16_t& v = feed.piece[static_cast<std::size_t>(i * channels + c)];
+        v = static_cast<std::int16_t>(v * feed.fadeInDone / ramp);
+      }
   }
 
   // Queues the platform's lead-in of silence in buffer when the stream is
@@ -575,6 +642,7 @@ class OpenALDriver final : public AudioDriver {
     {
       std::lock_guard lock(mu_);
       if (quit_ || !open_) return;
+      ReleaseFaded();
       if (canDetectLoss_ && !lost_) {
         ALCint connected = ALC_TRUE;
         alcGetIntegerv(device_, ALC_CONNECTED, 1, &connected);
