@@ -1,11 +1,13 @@
-// The Debian package as a maintainer and a player meet it: scripts/package
-// builds it lintian-clean, its menu entry, metadata and manual page
-// validate, and installed into a throwaway root it runs as an ordinary user
-// under Xvfb, keeps its files in that user's ~/.local/share/zorva, never
-// writes its own data and leaves nothing behind when removed; and its
-// source tarball's modes do not depend on the umask of a clone.
+// The Debian packages as a maintainer and a player meet them: scripts/package
+// builds the game (zorva) and its data (zorva-data, Architecture: all)
+// lintian-clean, each holds its own part, the menu entry, metadata and
+// manual page validate, and installed together into a throwaway root the
+// game runs as an ordinary user under Xvfb, keeps its files in that user's
+// ~/.local/share/zorva, never writes its own data and leaves nothing behind
+// when removed; and the source tarball's modes do not depend on the umask
+// of a clone.
 //
-// The tests run in order in one process: each later one uses the package
+// The tests run in order in one process: each later one uses the packages
 // the first one built.
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -29,11 +31,16 @@ namespace {
 const std::string kDesktop = "usr/share/applications/" ZORVA_APP_ID ".desktop";
 const std::string kMetainfo = "usr/share/metainfo/" ZORVA_APP_ID ".metainfo.xml";
 
-std::string DebPath() {
+// The game's package, for this machine's architecture.
+std::string GameDeb() {
   std::string arch = e2e::Run({"dpkg", "--print-architecture"}).out;
   while (!arch.empty() && arch.back() == '\n') arch.pop_back();
   return std::string(ZORVA_SOURCE_DIR) + "/build/deb/zorva_" ZORVA_VERSION "_" + arch + ".deb";
 }
+// The data's package, for every architecture.
+const std::string kDataDeb = ZORVA_SOURCE_DIR "/build/deb/zorva-data_" ZORVA_VERSION "_all.deb";
+
+bool BothBuilt() { return fs::is_regular_file(GameDeb()) && fs::is_regular_file(kDataDeb); }
 
 // Runs a command to its end with its standard output and error in a file;
 // the exit code, or -1 when it could not start or ran out of time.
@@ -121,7 +128,8 @@ TEST(Package, BuildsLintianClean) {
                        artifacts + "/package.txt", 1500.0);
   ASSERT_EQ(code, 0) << "scripts/package failed; see " << artifacts << "/package.txt and "
                      << ZORVA_SOURCE_DIR "/build/deb/build.log";
-  ASSERT_TRUE(fs::is_regular_file(DebPath())) << "no " << DebPath();
+  ASSERT_TRUE(fs::is_regular_file(GameDeb())) << "no " << GameDeb();
+  ASSERT_TRUE(fs::is_regular_file(kDataDeb)) << "no " << kDataDeb;
   std::istringstream report(ReadFile(ZORVA_SOURCE_DIR "/build/deb/lintian.txt"));
   std::string line;
   while (std::getline(report, line)) {
@@ -130,9 +138,10 @@ TEST(Package, BuildsLintianClean) {
 }
 
 TEST(Package, MenuEntryMetadataAndManualPageValidate) {
-  ASSERT_TRUE(fs::is_regular_file(DebPath())) << "no package was built";
+  ASSERT_TRUE(BothBuilt()) << "the packages were not built";
   std::string root = MakeTempDir("zorva-deb-contents");
-  ASSERT_EQ(e2e::Run({"dpkg-deb", "-x", DebPath(), root}).exitCode, 0);
+  ASSERT_EQ(e2e::Run({"dpkg-deb", "-x", GameDeb(), root}).exitCode, 0);
+  ASSERT_EQ(e2e::Run({"dpkg-deb", "-x", kDataDeb, root}).exitCode, 0);
 
   std::string desktop = ReadFile(root + "/" + kDesktop);
   ASSERT_FALSE(desktop.empty()) << "no " << kDesktop;
@@ -163,16 +172,37 @@ TEST(Package, MenuEntryMetadataAndManualPageValidate) {
     fs::path target = (fs::path("/") / link.parent_path() / fs::read_symlink(root / link)).lexically_normal();
     EXPECT_TRUE(fs::is_regular_file(target)) << link << " points to " << target << ", which is not there";
   }
-  std::string depends = e2e::Run({"dpkg-deb", "-f", DebPath(), "Depends"}).out;
-  for (const char* dep : {"fonts-ferrite-core", "fonts-beteckna", "fonts-dejavu-core", "libsdl2-2.0-0", "libopenal1"}) {
-    EXPECT_NE(depends.find(dep), std::string::npos) << "Depends lacks " << dep << ": " << depends;
+  // The game reads DejaVu Sans itself; the data's links need the others.
+  std::string depends = e2e::Run({"dpkg-deb", "-f", GameDeb(), "Depends"}).out;
+  for (const char* dep : {"zorva-data (= " ZORVA_VERSION ")", "fonts-dejavu-core", "libsdl2-2.0-0", "libopenal1"}) {
+    EXPECT_NE(depends.find(dep), std::string::npos) << "zorva's Depends lacks " << dep << ": " << depends;
+  }
+  std::string dataDepends = e2e::Run({"dpkg-deb", "-f", kDataDeb, "Depends"}).out;
+  for (const char* dep : {"fonts-ferrite-core", "fonts-beteckna"}) {
+    EXPECT_NE(dataDepends.find(dep), std::string::npos) << "zorva-data's Depends lacks " << dep << ": " << dataDepends;
+  }
+  EXPECT_EQ(e2e::Run({"dpkg-deb", "-f", kDataDeb, "Architecture"}).out, "all\n");
+
+  // Each package holds its own part: the data and icons only in zorva-data;
+  // the game, its menu entry, metadata and manual page only in zorva.
+  auto holds = [](const std::string& deb, const std::string& path) {
+    return e2e::Run({"dpkg-deb", "-c", deb}).out.find(" ./" + path) != std::string::npos;
+  };
+  for (const std::string& path : {std::string("usr/share/games/zorva/"), std::string("usr/share/icons/")}) {
+    EXPECT_TRUE(holds(kDataDeb, path)) << "zorva-data lacks " << path;
+    EXPECT_FALSE(holds(GameDeb(), path)) << "zorva holds " << path;
+  }
+  for (const std::string& path : {std::string("usr/games/zorva"), kDesktop, kMetainfo,
+                                  std::string("usr/share/man/man6/")}) {
+    EXPECT_TRUE(holds(GameDeb(), path)) << "zorva lacks " << path;
+    EXPECT_FALSE(holds(kDataDeb, path)) << "zorva-data holds " << path;
   }
   std::error_code ec;
   fs::remove_all(root, ec);
 }
 
 TEST(Package, InstalledGamePlaysAsAnOrdinaryUserAndRemovalLeavesNothing) {
-  ASSERT_TRUE(fs::is_regular_file(DebPath())) << "no package was built";
+  ASSERT_TRUE(BothBuilt()) << "the packages were not built";
   if (geteuid() != 0) GTEST_SKIP() << "dpkg and the throwaway user need root";
   if (std::string m = MissingToolsMessage(); !m.empty()) FAIL() << m;
   std::string artifacts = ArtifactsDir("Package.InstalledGamePlaysAsAnOrdinaryUserAndRemovalLeavesNothing");
@@ -200,7 +230,7 @@ TEST(Package, InstalledGamePlaysAsAnOrdinaryUserAndRemovalLeavesNothing) {
     }
   } guard{root};
 
-  ASSERT_EQ(RunLogged({"dpkg", "--root=" + root, "--log=" + artifacts + "/dpkg.log", "-i", DebPath()}, {},
+  ASSERT_EQ(RunLogged({"dpkg", "--root=" + root, "--log=" + artifacts + "/dpkg.log", "-i", GameDeb(), kDataDeb}, {},
                       artifacts + "/dpkg-install.txt", 120.0), 0)
       << "dpkg -i failed; see " << artifacts << "/dpkg-install.txt";
   const std::string data = root + "/usr/share/games/zorva";
@@ -264,36 +294,40 @@ TEST(Package, InstalledGamePlaysAsAnOrdinaryUserAndRemovalLeavesNothing) {
   }
   EXPECT_EQ(Snapshot(data), dataBefore) << "the game wrote into /usr/share/games/zorva";
 
-  ASSERT_EQ(RunLogged({"dpkg", "--root=" + root, "--log=" + artifacts + "/dpkg.log", "-r", "zorva"}, {},
+  ASSERT_EQ(RunLogged({"dpkg", "--root=" + root, "--log=" + artifacts + "/dpkg.log", "-r", "zorva", "zorva-data"}, {},
                       artifacts + "/dpkg-remove.txt", 60.0), 0);
-  ASSERT_EQ(RunLogged({"dpkg", "--root=" + root, "--log=" + artifacts + "/dpkg.log", "--purge", "zorva"}, {},
+  ASSERT_EQ(RunLogged({"dpkg", "--root=" + root, "--log=" + artifacts + "/dpkg.log", "--purge", "zorva", "zorva-data"}, {},
                       artifacts + "/dpkg-purge.txt", 60.0), 0);
   EXPECT_EQ(Listing(Snapshot(root, false)), Listing(before)) << "removing the package left files behind";
-  EXPECT_EQ(e2e::Run({"dpkg", "--root=" + root, "-s", "zorva"}).exitCode, 1) << "dpkg still knows the package";
+  for (const char* package : {"zorva", "zorva-data"}) {
+    EXPECT_EQ(e2e::Run({"dpkg", "--root=" + root, "-s", package}).exitCode, 1) << "dpkg still knows " << package;
+  }
 }
 
-// debian/tests as Debian's CI runs them: autopkgtest installs the package
+// debian/tests as Debian's CI runs them: autopkgtest installs both packages
 // on this machine (the null testbed) with the tests' dependencies, runs the
-// smoke test of the installed game under xvfb-run, and the package is
+// smoke test of the installed game under xvfb-run, and the packages are
 // purged again.
 TEST(Package, AutopkgtestPassesOnTheInstalledPackage) {
-  ASSERT_TRUE(fs::is_regular_file(DebPath())) << "no package was built";
-  if (geteuid() != 0) GTEST_SKIP() << "autopkgtest's null testbed installs the package: it needs root";
-  if (InstalledHere("zorva")) {
-    GTEST_SKIP() << "zorva is installed on this machine: autopkgtest would replace it and this test purge it";
+  ASSERT_TRUE(BothBuilt()) << "the packages were not built";
+  if (geteuid() != 0) GTEST_SKIP() << "autopkgtest's null testbed installs the packages: it needs root";
+  for (const char* package : {"zorva", "zorva-data"}) {
+    if (InstalledHere(package)) {
+      GTEST_SKIP() << package << " is installed on this machine: autopkgtest would replace it and this test purge it";
+    }
   }
   std::string artifacts = ArtifactsDir("Package.AutopkgtestPassesOnTheInstalledPackage");
   struct Purge {
     std::string log;
     ~Purge() {
-      RunLogged({"dpkg", "--purge", "zorva"}, {}, log, 120.0);
-      if (InstalledHere("zorva")) {
-        ADD_FAILURE() << "zorva is still installed after the purge; see " << log;
+      RunLogged({"dpkg", "--purge", "zorva", "zorva-data"}, {}, log, 120.0);
+      for (const char* package : {"zorva", "zorva-data"}) {
+        if (InstalledHere(package)) ADD_FAILURE() << package << " is still installed after the purge; see " << log;
       }
     }
   } purge{artifacts + "/purge.txt"};
-  // -B: the package given here, not one autopkgtest would build again.
-  int code = RunLogged({"autopkgtest", "-B", "--output-dir", artifacts + "/out", DebPath(),
+  // -B: the packages given here, not ones autopkgtest would build again.
+  int code = RunLogged({"autopkgtest", "-B", "--output-dir", artifacts + "/out", GameDeb(), kDataDeb,
                         std::string(ZORVA_SOURCE_DIR) + "/", "--", "null"},
                        {}, artifacts + "/autopkgtest.txt", 600.0);
   EXPECT_EQ(code, 0) << "autopkgtest failed (exit code " << code << "); see " << artifacts
