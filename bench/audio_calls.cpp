@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "audio/audio_backend.h"
+#include "headless_audio.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ const std::string& TonePath() {
   return path;
 }
 
-std::unique_ptr<zorva::audio::AudioBackend> Make(bool openal) {
-  return openal ? zorva::audio::MakeOpenALBackend(nullptr) : zorva::audio::MakeHeadlessAudio();
+std::unique_ptr<zorva::audio::AudioDriver> Make(bool openal) {
+  return openal ? zorva::audio::MakeOpenALDriver(nullptr) : zorva::audio::MakeHeadlessAudio();
 }
 
 // One effect started and stopped again, with music playing.

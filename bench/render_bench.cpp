@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/sdl/sdl_video.h"
+#include "sdl/sdl_video.h"
 #include "engine_impl.h"
 #include "hge.h"
 #include "hge_headless.h"

@@ -10,8 +10,9 @@ if(NOT EXISTS ${ZORVA_HOST_BUILD}/Info/resources.txt OR NOT EXISTS ${ZORVA_HOST_
 endif()
 add_executable(zorva-icongen IMPORTED)
 set_target_properties(zorva-icongen PROPERTIES IMPORTED_LOCATION ${ZORVA_HOST_BUILD}/zorva-icongen)
-# Info/ as the native build laid it out, never a table left there by a run.
+# Info/ as the native build laid it out, less ZORVA_INFO_RUN_FILES.
+list(TRANSFORM ZORVA_INFO_RUN_FILES PREPEND ${ZORVA_INFO_DIR}/ OUTPUT_VARIABLE ZORVA_INFO_RUN_PATHS)
 add_custom_target(zorva_assets ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZORVA_HOST_BUILD}/Info ${ZORVA_INFO_DIR}
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_INFO_DIR}/Data.txt ${ZORVA_INFO_DIR}/Data.txt.lock
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_INFO_RUN_PATHS}
   COMMENT "Copying Info/ from the native build")

@@ -21,8 +21,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# pkg-config sees only the Windows libraries, and everything links
-# statically: the game ships as one zorva.exe with no DLLs beside it.
+# pkg-config sees only the Windows libraries, and everything but OpenAL Soft
+# links statically: the game ships as zorva.exe with OpenAL32.dll beside it
+# (its static library needs CMake 3.26 to install: scripts/windows-deps).
 if(ZORVA_WINDOWS_DEPS)
   set(ENV{PKG_CONFIG_LIBDIR} "${ZORVA_WINDOWS_DEPS}/lib/pkgconfig")
   set(ENV{PKG_CONFIG_PATH} "")

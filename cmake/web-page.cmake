@@ -41,7 +41,11 @@ add_custom_command(
 # the test site's lacks the title menu's font. The fonts' licence texts go
 # beside the page (licenses/) rather than into the package.
 set(ZORVA_PACK_DATA ${ZORVA_PYTHON3} ${CMAKE_SOURCE_DIR}/packaging/web/pack-data.py ${ZORVA_FILE_PACKAGER})
-set(ZORVA_PACK_TREES --leave-out "fonts/*.txt" ${ZORVA_HOST_BUILD}/Info=/zorva/Info ${ZORVA_BOX_DIR}=/zorva/box)
+set(ZORVA_PACK_TREES --leave-out "fonts/*.txt")
+foreach(file ${ZORVA_INFO_RUN_FILES})
+  list(APPEND ZORVA_PACK_TREES --leave-out ${file})
+endforeach()
+list(APPEND ZORVA_PACK_TREES ${ZORVA_HOST_BUILD}/Info=/zorva/Info ${ZORVA_BOX_DIR}=/zorva/box)
 file(GLOB_RECURSE ZORVA_HOST_INFO_FILES CONFIGURE_DEPENDS ${ZORVA_HOST_BUILD}/Info/*)
 set(ZORVA_PACK_DEPENDS ${ZORVA_HOST_INFO_FILES} ${ZORVA_BOX_DIR}/DejaVuSans.ttf ${CMAKE_SOURCE_DIR}/packaging/web/pack-data.py)
 add_custom_command(
@@ -58,7 +62,7 @@ add_custom_target(zorva_data DEPENDS ${CMAKE_BINARY_DIR}/data/zorva.data.js)
 add_custom_target(zorva_data_nofont DEPENDS ${CMAKE_BINARY_DIR}/data-nofont/zorva.data.js)
 
 # Source paths in the program (__FILE__ in asserts) are relative to the tree.
-target_compile_options(zorva_engine PUBLIC -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
+target_compile_options(zorva_warnings INTERFACE -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 
 # How the program is linked, for the game and for the page benchmarks' bare
 # SDL2 page (bench/web, which reads them from the zorva target):
@@ -94,6 +98,10 @@ find_program(ZORVA_WASM_DIS wasm-dis REQUIRED)
 file(GLOB ZORVA_WEB_DEP_ARCHIVES ${ZORVA_WEB_DEPS}/lib/*.a)
 function(zorva_asyncify_only target source library)
   set(graph ${target}_wait_graph)
+  set(engine_archives "")
+  foreach(library ${ZORVA_ENGINE_LIBRARIES})
+    list(APPEND engine_archives $<TARGET_FILE:${library}>)
+  endforeach()
   set(dir ${CMAKE_BINARY_DIR}/wait-graph-${target})
   add_executable(${graph} EXCLUDE_FROM_ALL ${source})
   target_link_libraries(${graph} PRIVATE ${library} zorva_warnings)
@@ -104,7 +112,7 @@ function(zorva_asyncify_only target source library)
     COMMAND ${ZORVA_PYTHON3} ${CMAKE_SOURCE_DIR}/packaging/web/asyncify-only.py
             --emcc ${EMSCRIPTEN_ROOT_PATH}/emcc.py --wasm-dis ${ZORVA_WASM_DIS}
             --nm ${CMAKE_NM} --program ${dir}/program.wasm
-            --own $<TARGET_OBJECTS:${graph}> $<TARGET_FILE:zorva_engine> $<$<TARGET_EXISTS:zorva_game>:$<TARGET_FILE:zorva_game>>
+            --own $<TARGET_OBJECTS:${graph}> ${engine_archives} $<$<TARGET_EXISTS:zorva_game>:$<TARGET_FILE:zorva_game>>
             --library ${ZORVA_WEB_DEP_ARCHIVES} --out ${dir}/asyncify-only.txt
     DEPENDS ${graph} ${CMAKE_SOURCE_DIR}/packaging/web/asyncify-only.py
     COMMENT "Listing the functions of ${target} that can wait")

@@ -15,8 +15,8 @@ if(NOT EXISTS ${ZORVA_HOST_BUILD}/Info/resources.txt OR NOT ZORVA_HOST_ICONGEN)
 endif()
 
 # SDL's main() wrapper is not used anywhere.
-target_compile_definitions(zorva_engine PUBLIC SDL_MAIN_HANDLED)
-target_link_libraries(zorva_engine PRIVATE shell32 ole32)
+target_compile_definitions(zorva_engine_api INTERFACE SDL_MAIN_HANDLED)
+target_link_libraries(zorva_platform PRIVATE shell32 ole32)
 
 # The test programs' few POSIX calls.
 if(ZORVA_BUILD_TESTS)
@@ -37,11 +37,12 @@ add_custom_command(
           ${CMAKE_STRIP} --strip-unneeded -o ${CMAKE_BINARY_DIR}/OpenAL32.dll ${ZORVA_OPENAL_DLL}
   DEPENDS ${ZORVA_OPENAL_DLL})
 
-# Info/ as the native build laid it out (never a table left there by a run),
-# and the DLL: what the game and the test programs need to run.
+# Info/ as the native build laid it out (less ZORVA_INFO_RUN_FILES), and the
+# DLL: what the game and the test programs need to run.
+list(TRANSFORM ZORVA_INFO_RUN_FILES PREPEND ${ZORVA_INFO_DIR}/ OUTPUT_VARIABLE ZORVA_INFO_RUN_PATHS)
 add_custom_target(zorva_assets ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZORVA_HOST_BUILD}/Info ${ZORVA_INFO_DIR}
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_INFO_DIR}/Data.txt ${ZORVA_INFO_DIR}/Data.txt.lock
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_INFO_RUN_PATHS}
   DEPENDS ${CMAKE_BINARY_DIR}/OpenAL32.dll
   COMMENT "Copying Info/ from the native build")
 
@@ -82,13 +83,14 @@ target_link_options(zorva PRIVATE -mwindows -Wl,-u,WinMain -s)
 find_program(ZORVA_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(ZORVA_ZIP ${CMAKE_BINARY_DIR}/zorva-windows-x64.zip)
 set(ZORVA_STAGE ${CMAKE_BINARY_DIR}/zip)
+list(TRANSFORM ZORVA_INFO_RUN_FILES PREPEND ${ZORVA_STAGE}/ZORVA/Info/ OUTPUT_VARIABLE ZORVA_STAGE_RUN_PATHS)
 # Packed on every build: cheap, and never older than what it holds.
 add_custom_target(zorva_zip ALL
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZORVA_STAGE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZORVA_STAGE}/ZORVA
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zorva> ${CMAKE_BINARY_DIR}/OpenAL32.dll ${ZORVA_STAGE}/ZORVA/
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZORVA_INFO_DIR} ${ZORVA_STAGE}/ZORVA/Info
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_STAGE}/ZORVA/Info/Data.txt ${ZORVA_STAGE}/ZORVA/Info/Data.txt.lock
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${ZORVA_STAGE_RUN_PATHS}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${ZORVA_STAGE}/ZORVA/LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt ${ZORVA_STAGE}/ZORVA/README.txt
   COMMAND ${ZORVA_PYTHON3} ${CMAKE_SOURCE_DIR}/packaging/make-zip.py ${ZORVA_ZIP} ${ZORVA_STAGE}/ZORVA ${CMAKE_SOURCE_DIR}

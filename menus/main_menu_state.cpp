@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "hge_windows.h"
+#include "hgewinapi.h"
 #include "match/match_state.h"
 #include "menus/menu_button.h"
 #include "scores/high_scores_state.h"

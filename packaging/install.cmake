@@ -30,10 +30,12 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/${ZORVA_APP_ID}.metainfo.xml DESTINA
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/zorva.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
 
 if(ZORVA_BUILD_DATA)
-  # A table (and its lock file) left in the build's Info/ by a local run is
-  # never shipped.
-  install(DIRECTORY ${ZORVA_INFO_DIR}/ DESTINATION ${zorva_data_dir}/Info COMPONENT data
-          PATTERN "Data.txt" EXCLUDE PATTERN "Data.txt.lock" EXCLUDE)
+  # Info/ less ZORVA_INFO_RUN_FILES.
+  set(zorva_run_patterns)
+  foreach(file ${ZORVA_INFO_RUN_FILES})
+    list(APPEND zorva_run_patterns PATTERN ${file} EXCLUDE)
+  endforeach()
+  install(DIRECTORY ${ZORVA_INFO_DIR}/ DESTINATION ${zorva_data_dir}/Info COMPONENT data ${zorva_run_patterns})
   include(${CMAKE_SOURCE_DIR}/tools/icon.cmake)
   foreach(size ${ZORVA_ICON_SIZES})
     install(FILES ${CMAKE_BINARY_DIR}/icons/${size}x${size}/zorva.png

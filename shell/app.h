@@ -3,7 +3,7 @@
 #pragma once
 
 #include "hge.h"
-#include "hge_windows.h"
+#include "hgewinapi.h"
 
 // The entry's own engine reference: taken first in WinMain, given back last.
 extern HGE* hge;

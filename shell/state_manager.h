@@ -27,12 +27,12 @@ class StateManager {
 
   bool IsEmpty() const { return states.empty(); }
   GameState* Top() const { return states.empty() ? nullptr : states.back(); }
-  // Drops every screen without calling it (tests start from a clean stack).
-  void ResetForTests() { states.clear(); upKey = 0; downKey = 0; }
-
   virtual ~StateManager() = default;
 
  private:
+  // The tests' support (tests/support/state_manager_access.h) starts each
+  // test from an empty stack without paddle keys.
+  friend struct StateManagerAccess;
   StateManager() = default;
 
   std::vector<GameState*> states;

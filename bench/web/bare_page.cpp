@@ -1,6 +1,6 @@
 // The bare SDL2 page bench/web-first-frame measures the game's page beside:
 // built with the same Emscripten, SDL2 and link options as the game, it
-// opens the window and the GLES2 renderer as the engine's video backend does
+// opens the window and the GLES2 renderer as the engine's video driver does
 // and presents one quad, and nothing else.
 #include <SDL.h>
 

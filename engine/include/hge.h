@@ -35,7 +35,11 @@ enum : int {
   BLEND_DEFAULT = BLEND_COLORMUL | BLEND_ALPHABLEND | BLEND_NOZWRITE,
 };
 
-// System states, by the form they are set in.
+// System states, by the form they are set in. HGE_ZBUFFER, HGE_SCREENBPP
+// and HGE_ICON are kept and read back, but no driver acts on them: the
+// drivers draw in 2-D order with no depth buffer, in the display's own
+// colour depth, and the program's icon is the platform's packaging's (the
+// .exe's resource, the desktop file's icon, the page's).
 enum hgeBoolState : int {
   HGE_WINDOWED = 12,
   HGE_ZBUFFER = 13,
@@ -189,7 +193,9 @@ class HGE {
   virtual int System_GetState(hgeIntState state) = 0;
   virtual std::string System_GetState(hgeStringState state) = 0;
 
-  // INI store (the file named by HGE_INIFILE). Each set is written at once.
+  // INI store (the file named by HGE_INIFILE). A set outside the frame
+  // function is written at once; the sets made during one frame function
+  // are written together, as one write, when it returns.
   virtual void Ini_SetInt(const char* section, const char* name, int value) = 0;
   virtual int Ini_GetInt(const char* section, const char* name, int def) = 0;
   virtual void Ini_SetString(const char* section, const char* name, const char* value) = 0;

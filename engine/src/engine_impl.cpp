@@ -8,7 +8,6 @@
 #include "paths.h"
 #include "platform.h"
 #include "splash.h"
-#include "text_trace.h"
 #include "texture_loader.h"
 
 namespace zorva {
@@ -34,7 +33,7 @@ std::string Str(const char* s) { return s ? s : ""; }
 // ---------------------------------------------------------------- life
 
 EngineImpl::EngineImpl(std::unique_ptr<Drivers> drivers)
-    : drivers_(std::move(drivers)), video_(drivers_->IdleVideo()), audio_(drivers_->IdleAudio()) {
+    : drivers_(std::move(drivers)), video_(drivers_->IdleVideo(LogTo())), audio_(drivers_->IdleAudio()) {
   const std::string exeDir = paths::ExecutableDir();
   const std::string ownData = paths::DataDirFor(exeDir);
   dataDir_ = drivers_->DataDir();
@@ -75,7 +74,7 @@ std::string EngineImpl::WritePath(const std::string& gamePath) {
   return paths::WritePath(gamePath, writeDir_, fallbackWriteDir_);
 }
 
-VideoSettings EngineImpl::Settings(const VideoBackend& video) const {
+VideoSettings EngineImpl::Settings(const VideoDriver& video) const {
   VideoSettings s;
   s.title = title_;
   s.width = width_;
@@ -103,9 +102,8 @@ bool EngineImpl::System_Initiate() {
     log_.Write("No directory to write to (no user data directory): the log and the table are kept in memory only");
   Random_Seed(0);
 
-  auto logFn = [this](const std::string& line) { log_.Write(line); };
-  closedVideo_.reset();
-  std::unique_ptr<VideoBackend> video = drivers_->Video(logFn);
+  auto logFn = LogTo();
+  std::unique_ptr<VideoDriver> video = drivers_->Video(logFn);
   std::string err;
   if (!video->Open(Settings(*video), &err)) {
     error_ = err.empty() ? "the window could not be created" : err;
@@ -135,7 +133,7 @@ void EngineImpl::System_Shutdown() {
   audio_->Close();
   audio_ = drivers_->IdleAudio();
   video_->Close();
-  closedVideo_ = std::exchange(video_, drivers_->IdleVideo());
+  video_ = drivers_->IdleVideo(LogTo());
   initiated_ = false;
   log_.Close();
 }
@@ -291,13 +289,6 @@ bool EngineImpl::System_Start() {
   }
   running_ = false;
   return true;
-}
-
-bool EngineImpl::StepFrame() {
-  if (!initiated_) return false;
-  video_->StepClock();
-  video_->PumpEvents(*this);
-  return RunFrame();
 }
 
 // ---------------------------------------------------------------- splash
@@ -509,10 +500,6 @@ int EngineImpl::Texture_GetHeight(HTEXTURE tex) { return video_->TextureHeight(t
 
 std::string EngineImpl::Resource_MakePath(const char* filename) {
   return paths::Join(dataDir_, paths::FromGamePath(Str(filename)));
-}
-
-void TraceText(float x, float y, int align, const std::string& text, DWORD color, float scale) {
-  if (g_engine) g_engine->Video().TraceText(x, y, align, text, color, scale);
 }
 
 }  // namespace zorva

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "audio/audio_backend.h"
+#include "audio_driver.h"
 #include "drivers.h"
 #include "hge.h"
 #include "ini_store.h"
 #include "log.h"
 #include "pcg32.h"
-#include "video_backend.h"
+#include "video_driver.h"
 
 namespace zorva {
 
@@ -101,11 +101,12 @@ class EngineImpl final : public HGE, public InputSink {
   void OnFocus(bool gained) override;
   void OnQuit() override { quit_ = true; }
 
-  // For the hgeHeadless controls and the tests.
+  // For the tests and the headless twin (which steps frames itself).
   Drivers& DriverSet() { return *drivers_; }
-  // Runs one frame (frame function, then render function) outside
-  // System_Start; a scripted clock moves one step first.
-  bool StepFrame();
+  bool Initiated() const { return initiated_; }
+  // One frame: the frame function, then the render function; true when the
+  // frame function ended the loop.
+  bool RunFrame();
   int FrameCount() const { return frameCount_; }
   bool Suspended() const { return suspended_; }
   std::vector<std::string> LogLines() const { return log_.Lines(); }
@@ -114,21 +115,20 @@ class EngineImpl final : public HGE, public InputSink {
   void RestartFrameClock() { lastFrameTime_ = video_->Now(); }
   // The video driver in use: the null driver before System_Initiate and
   // after System_Shutdown (benchmarks reach the SDL renderer through it).
-  VideoBackend& Video() { return *video_; }
-  // The driver System_Shutdown closed, kept until the next System_Initiate
-  // so that what it recorded can still be read; null when there is none.
-  VideoBackend* ClosedVideo() { return closedVideo_.get(); }
+  VideoDriver& Video() { return *video_; }
 
   // The directory game paths resolve against, and the write directories.
   const std::string& DataDir() const { return dataDir_; }
   std::string WritePath(const std::string& gamePath);
 
  private:
-  bool RunFrame();          // one frame; true when the frame function ended the loop
+  Drivers::LogFn LogTo() {
+    return [this](const std::string& line) { log_.Write(line); };
+  }
   void RunSplash();
   void ResolveIni();
   std::uint32_t LoadSound(const char* filename, bool stream);
-  VideoSettings Settings(const VideoBackend& video) const;
+  VideoSettings Settings(const VideoDriver& video) const;
 
   std::unique_ptr<Drivers> drivers_;
   int refs_ = 1;
@@ -147,9 +147,8 @@ class EngineImpl final : public HGE, public InputSink {
   bool iniResolved_ = false;
   Pcg32 rng_;
 
-  std::unique_ptr<VideoBackend> video_;   // never null
-  std::unique_ptr<VideoBackend> closedVideo_;
-  std::unique_ptr<audio::AudioBackend> audio_;  // never null
+  std::unique_ptr<VideoDriver> video_;   // never null
+  std::unique_ptr<audio::AudioDriver> audio_;  // never null
   bool initiated_ = false;
 
   // Frame loop and timer.

@@ -11,6 +11,14 @@
 #include "resource_script.h"
 #include "text_trace.h"
 
+namespace zorva {
+namespace {
+TextObserver* g_textObserver = nullptr;
+}  // namespace
+
+void SetTextObserver(TextObserver* observer) { g_textObserver = observer; }
+}  // namespace zorva
+
 hgeFont::hgeFont(const char* filename, int pixelSize) : hge(hgeCreate(HGE_VERSION)) {
   if (filename == nullptr || *filename == '\0') {
     hge->System_Log("font: no file name given");
@@ -75,7 +83,7 @@ float hgeFont::GetStringWidth(const char* text) const {
 
 void hgeFont::Render(float x, float y, int align, const char* text) {
   if (text == nullptr) text = "";
-  zorva::TraceText(x, y, align, text, dwCol, fScale);
+  if (zorva::g_textObserver) zorva::g_textObserver->OnText(x, y, align, text, dwCol, fScale);
   if (!atlas) return;
   const HTEXTURE tex = atlas->Texture();
   if (tex == 0) return;

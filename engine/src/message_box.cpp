@@ -8,7 +8,7 @@
 
 #include "drivers.h"
 #include "engine_impl.h"
-#include "hge_windows.h"
+#include "hgewinapi.h"
 
 int MessageBoxA(HWND, const char* text, const char* caption, unsigned type) {
   std::string t = text ? text : "";
@@ -19,7 +19,7 @@ int MessageBoxA(HWND, const char* text, const char* caption, unsigned type) {
     engine->System_Log("Message box: " + c + ": " + t);
     shown = engine->Video().ShowMessageBox(c, t, type);
   } else {
-    shown = zorva::ChooseDrivers()->IdleVideo()->ShowMessageBox(c, t, type);
+    shown = zorva::ChooseDrivers()->IdleVideo([](const std::string&) {})->ShowMessageBox(c, t, type);
   }
   if (!shown) {
     if (engine) engine->System_Log("No message box opened; the message went to stderr");

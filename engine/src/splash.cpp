@@ -15,7 +15,7 @@ const char* const kSplashLetters[5][7] = {
 };
 }  // namespace
 
-void PlaySplash(VideoBackend& video, InputSink& sink, int width, int height, const std::function<bool()>& done) {
+void PlaySplash(VideoDriver& video, InputSink& sink, int width, int height, const std::function<bool()>& done) {
   constexpr double kLength = 1.4;
   constexpr float kCell = 14.0f;
   double start = video.Now();

@@ -4,12 +4,12 @@
 
 #include <functional>
 
-#include "video_backend.h"
+#include "video_driver.h"
 
 namespace zorva {
 
 // Draws the splash through the driver until it has run its length or
 // done() says to stop; events go to the sink as in a frame.
-void PlaySplash(VideoBackend& video, InputSink& sink, int width, int height, const std::function<bool()>& done);
+void PlaySplash(VideoDriver& video, InputSink& sink, int width, int height, const std::function<bool()>& done);
 
 }  // namespace zorva

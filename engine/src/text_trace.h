@@ -1,5 +1,7 @@
-// hgeFont reports every text it draws here, so the headless twin can
-// record texts as well as quads; a no-op on the other drivers.
+// hgeFont tells the text observer, when one is set, every text it draws:
+// the headless twin sets one while its video driver is open, to record
+// texts beside quads. With none set a font draw pays one test of a null
+// pointer.
 #pragma once
 
 #include <string>
@@ -8,6 +10,15 @@
 
 namespace zorva {
 
-void TraceText(float x, float y, int align, const std::string& text, DWORD color, float scale);
+class TextObserver {
+ public:
+  virtual void OnText(float x, float y, int align, const std::string& text, DWORD color, float scale) = 0;
+
+ protected:
+  ~TextObserver() = default;
+};
+
+// Null: none.
+void SetTextObserver(TextObserver* observer);
 
 }  // namespace zorva

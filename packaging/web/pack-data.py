@@ -7,8 +7,7 @@ bytes from any build of the same files.
 Every file under each folder SRC goes into the package under DST (a folder
 of the page's file system), in sorted order, less the paths matched by a
 --leave-out pattern (relative to a SRC, as "fonts/kosmos.otf" or
-"fonts/*.txt") and the table a native run may have left (Data.txt and its
-lock). Writes OUT_DIR/zorva.data
+"fonts/*.txt"). Writes OUT_DIR/zorva.data
 and its loader OUT_DIR/zorva.data.js, which the program is linked with.
 
 The packager runs in OUT_DIR so that the loader names the package by its
@@ -23,9 +22,6 @@ import re
 import subprocess
 import sys
 import uuid
-
-SKIPPED = {"Data.txt", "Data.txt.lock"}
-
 
 def main():
     args = sys.argv[1:]
@@ -48,7 +44,7 @@ def main():
         for top, dirs, names in os.walk(src):
             for name in names:
                 rel = os.path.relpath(os.path.join(top, name), src).replace(os.sep, "/")
-                if name in SKIPPED or any(fnmatch.fnmatchcase(rel, p) for p in leave_out):
+                if any(fnmatch.fnmatchcase(rel, p) for p in leave_out):
                     continue
                 found.append(rel)
         if not found:

@@ -17,7 +17,7 @@
 // - says when the game has ended or failed.
 //
 // All of the page's state is in one object, Module.zorvaPage; the program
-// reaches it only through engine/src/page_web.cpp. window.zorvaState
+// reaches it only through engine/platform/page_web.cpp. window.zorvaState
 // mirrors its state for whoever watches the page: "loading", "waiting"
 // (for the start gesture), "running", "ended" or "failed".
 

@@ -103,9 +103,6 @@ inline Decoded Decode(const std::string& path) {
 }
 
 
-class TempDir : public zorva_testing::ScratchDir {
- public:
-  TempDir() : ScratchDir("zorva-assets") {}
-};
+using TempDir = zorva_testing::ScratchDir;
 
 }  // namespace assettest

@@ -59,8 +59,7 @@ class ResourceCatalogue : public ::testing::Test {
     hgeHeadless::Options o;
     o.dataDir = assettest::BuildDir();
     o.writeDir = dir.path();
-    hgeHeadless::Enable(o);
-    hge = hgeCreate(HGE_VERSION);
+    hge = hgeHeadless::Create(o);
     ASSERT_NE(hge, nullptr);
     hge->System_SetState(HGE_LOGFILE, "bootlog.log");
     ASSERT_TRUE(hge->System_Initiate());

@@ -18,20 +18,7 @@ namespace zorva::audio::testing {
 
 namespace fs = std::filesystem;
 
-// A fresh directory per test, named after the test, removed afterwards.
-class TempDir : public zorva_testing::ScratchDir {
- public:
-  TempDir() : ScratchDir(TestName()) {}
-  std::string File(const std::string& name) const { return *this / name; }
-
- private:
-  static std::string TestName() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    return "zorva_audio_" + name;
-  }
-};
+using TempDir = zorva_testing::ScratchDir;
 
 struct Tone {
   double frequency = 440.0;

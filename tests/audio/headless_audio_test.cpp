@@ -2,7 +2,7 @@
 // in Update time, pausing and suspension, shared effects. No device.
 #include <fstream>
 
-#include "audio/audio_backend.h"
+#include "headless_audio.h"
 #include "audio_test_support.h"
 
 namespace zorva::audio {
@@ -33,9 +33,9 @@ class HeadlessAudioTest : public ::testing::Test {
   }
 
   TempDir dir;
-  const std::string halfSecond = dir.File("half.wav");
-  const std::string music = dir.File("music.ogg");
-  std::unique_ptr<AudioBackend> audio;
+  const std::string halfSecond = dir / "half.wav";
+  const std::string music = dir / "music.ogg";
+  std::unique_ptr<AudioDriver> audio;
 };
 
 TEST_F(HeadlessAudioTest, OneShotLastsItsLengthDividedByPitch) {
@@ -150,9 +150,9 @@ TEST_F(HeadlessAudioTest, ChannelsAreNewEveryTimeAndDeadOnesStayDead) {
 }
 
 TEST_F(HeadlessAudioTest, OnlyReadableSoundFilesGiveHandles) {
-  const std::string text = dir.File("notes.txt");
+  const std::string text = dir / "notes.txt";
   std::ofstream(text) << "not a sound\n";
-  for (const std::string& path : {dir.File("missing.wav"), text, dir.path().string()}) {
+  for (const std::string& path : {dir / "missing.wav", text, dir.path().string()}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(audio->LoadEffect(path), 0u);
     EXPECT_EQ(audio->LoadStream(path), 0u);
@@ -192,11 +192,11 @@ TEST_F(HeadlessAudioTest, AStreamPlaysTwiceAndFreeingItStopsBoth) {
   EXPECT_EQ(audio->PlayStream(stream, true, 100), 0u);
 }
 
-TEST(SilentBackendTest, EveryCallGivesNothing) {
+TEST(SilentAudioTest, EveryCallGivesNothing) {
   TempDir dir;
-  const std::string path = dir.File("tone.wav");
+  const std::string path = dir / "tone.wav";
   ASSERT_TRUE(WriteTone(path, Tone{}));
-  const auto audio = MakeSilentBackend();
+  const auto audio = MakeSilentAudio();
   EXPECT_FALSE(audio->Open());
   EXPECT_EQ(audio->LoadEffect(path), 0u);
   EXPECT_EQ(audio->LoadStream(path), 0u);

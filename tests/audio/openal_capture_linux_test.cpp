@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "audio/audio_backend.h"
+#include "audio_driver.h"
 #include "audio_test_support.h"
 #include "support/band_levels.h"
 
@@ -53,14 +53,14 @@ struct Outcome {
   }
 };
 
-using Body = std::function<void(AudioBackend&, Report&)>;
+using Body = std::function<void(AudioDriver&, Report&)>;
 
 // Runs `body` on a freshly opened mixer in a child process whose OpenAL
 // uses `drivers`; the body runs even when Open fails.
 Outcome RunMixer(const TempDir& dir, const std::string& drivers, const Body& body) {
-  const std::string conf = dir.File("alsoft.conf");
-  const std::string wave = dir.File("out.wav");
-  const std::string report = dir.File("report.txt");
+  const std::string conf = dir / "alsoft.conf";
+  const std::string wave = dir / "out.wav";
+  const std::string report = dir / "report.txt";
   {
     std::ofstream c(conf);
     c << "[general]\ndrivers=" << drivers << "\nchannels=stereo\nfrequency=44100\nhrtf=false\n"
@@ -73,7 +73,7 @@ Outcome RunMixer(const TempDir& dir, const std::string& drivers, const Body& bod
     int code = 0;
     try {
       Report r(report);
-      auto audio = MakeOpenALBackend([&r](const std::string& line) { r.Log(line); });
+      auto audio = MakeOpenALDriver([&r](const std::string& line) { r.Log(line); });
       r.Put("opened", audio->Open() ? 1 : 0);
       body(*audio, r);
       audio->Close();
@@ -123,7 +123,7 @@ double Seconds(const Recording& r, Span s) { return double(s.size()) / r.rate; }
 class MixerTest : public ::testing::Test {
  protected:
   std::string MakeTone(const std::string& name, Tone tone) {
-    const std::string path = dir.File(name);
+    const std::string path = dir / name;
     EXPECT_TRUE(WriteTone(path, tone));
     return path;
   }
@@ -143,7 +143,7 @@ TEST_F(MixerTest, PanPutsAnEffectOnThatSide) {
                      Case{25, 1.5, 8.0}, Case{-25, 1.0 / 8.0, 1.0 / 1.5}}) {
     SCOPED_TRACE(c.pan);
     TempDir run;
-    const Outcome o = RunMixer(run, "wave", [&](AudioBackend& audio, Report&) {
+    const Outcome o = RunMixer(run, "wave", [&](AudioDriver& audio, Report&) {
       audio.PlayEffect(audio.LoadEffect(tone), 100, c.pan, 1.0f, false);
       Sleep(400);
     });
@@ -161,7 +161,7 @@ TEST_F(MixerTest, PanningAndVolumeFollowAPlayingSound) {
   Tone t;
   t.seconds = 1.0;
   const std::string tone = MakeTone("tone.wav", t);
-  const Outcome o = RunMixer(dir, "wave", [&](AudioBackend& audio, Report&) {
+  const Outcome o = RunMixer(dir, "wave", [&](AudioDriver& audio, Report&) {
     const HCHANNEL c = audio.PlayEffect(audio.LoadEffect(tone), 100, -100, 1.0f, true);
     Sleep(250);
     audio.SetPanning(c, 100);
@@ -194,7 +194,7 @@ TEST_F(MixerTest, VolumeIsALinearGain) {
   for (const Case c : {Case{100, 1.0}, Case{50, 0.5}, Case{20, 0.2}, Case{0, 0.0}}) {
     SCOPED_TRACE(c.volume);
     TempDir run;
-    const Outcome o = RunMixer(run, "wave", [&](AudioBackend& audio, Report&) {
+    const Outcome o = RunMixer(run, "wave", [&](AudioDriver& audio, Report&) {
       audio.PlayEffect(audio.LoadEffect(tone), c.volume, 0, 1.0f, false);
       Sleep(400);
     });
@@ -224,7 +224,7 @@ TEST_F(MixerTest, PitchChangesFrequencyAndLengthTogether) {
   for (const Case c : {Case{1.0f, false}, Case{0.5f, false}, Case{2.0f, false}, Case{0.5f, true}}) {
     SCOPED_TRACE(::testing::Message() << c.pitch << (c.stream ? " stream" : " effect"));
     TempDir run;
-    const Outcome o = RunMixer(run, "wave", [&](AudioBackend& audio, Report& report) {
+    const Outcome o = RunMixer(run, "wave", [&](AudioDriver& audio, Report& report) {
       if (c.stream) {
         const HCHANNEL ch = audio.PlayStream(audio.LoadStream(tone), false, 100);
         audio.SetPitch(ch, c.pitch);
@@ -261,7 +261,7 @@ TEST_F(MixerTest, LoopingStreamRunsPastItsEndWithoutGaps) {
     t.format = c.format;
     const std::string music = MakeTone(c.name, t);
     TempDir run;
-    const Outcome o = RunMixer(run, "wave", [&](AudioBackend& audio, Report& report) {
+    const Outcome o = RunMixer(run, "wave", [&](AudioDriver& audio, Report& report) {
       const HCHANNEL ch = audio.PlayStream(audio.LoadStream(music), true, 100);
       Sleep(900);  // no calls meanwhile, like one very long frame
       report.Put("playing", audio.IsPlaying(ch));
@@ -289,7 +289,7 @@ TEST_F(MixerTest, StreamWithoutLoopPlaysOnceAndEnds) {
   t.channels = 2;
   t.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
   const std::string music = MakeTone("once.ogg", t);
-  const Outcome o = RunMixer(dir, "wave", [&](AudioBackend& audio, Report& report) {
+  const Outcome o = RunMixer(dir, "wave", [&](AudioDriver& audio, Report& report) {
     const HCHANNEL ch = audio.PlayStream(audio.LoadStream(music), false, 100);
     report.Put("playingAtStart", audio.IsPlaying(ch));
     Sleep(800);
@@ -307,7 +307,7 @@ TEST_F(MixerTest, StopSilencesAtOnce) {
   Tone t;
   t.seconds = 0.5;
   const std::string tone = MakeTone("tone.wav", t);
-  const Outcome o = RunMixer(dir, "wave", [&](AudioBackend& audio, Report& report) {
+  const Outcome o = RunMixer(dir, "wave", [&](AudioDriver& audio, Report& report) {
     const HEFFECT e = audio.LoadEffect(tone);
     const HSTREAM stream = audio.LoadStream(tone);
     const HCHANNEL effect = audio.PlayEffect(e, 100, 0, 1.0f, true);
@@ -340,7 +340,7 @@ TEST_F(MixerTest, StopSilencesAtOnce) {
 // it plays (the match's music when the match's resources go) stops as Stop
 // does.
 TEST_F(MixerTest, StartAndStopRampInsteadOfStepping) {
-  const std::string path = dir.File("crest.wav");
+  const std::string path = dir / "crest.wav";
   {
     SF_INFO info{};
     info.samplerate = 44100;
@@ -357,7 +357,7 @@ TEST_F(MixerTest, StartAndStopRampInsteadOfStepping) {
     SCOPED_TRACE(kind);
     const bool stream = std::string(kind) != "effect", freed = std::string(kind) == "freed stream";
     TempDir run;
-    const Outcome o = RunMixer(run, "wave", [&](AudioBackend& audio, Report& report) {
+    const Outcome o = RunMixer(run, "wave", [&](AudioDriver& audio, Report& report) {
       const HSTREAM s = stream ? audio.LoadStream(path) : 0;
       const HCHANNEL c = stream ? audio.PlayStream(s, true, 100)
                                 : audio.PlayEffect(audio.LoadEffect(path), 100, 0, 1.0f, true);
@@ -402,7 +402,7 @@ TEST_F(MixerTest, SuspensionResumesExactlyWhatWasPlaying) {
   Tone t;
   t.seconds = 1.0;
   const std::string tone = MakeTone("tone.wav", t);
-  const Outcome o = RunMixer(dir, "wave", [&](AudioBackend& audio, Report& report) {
+  const Outcome o = RunMixer(dir, "wave", [&](AudioDriver& audio, Report& report) {
     const HEFFECT e = audio.LoadEffect(tone);
     const HCHANNEL left = audio.PlayEffect(e, 100, -100, 1.0f, true);
     audio.Pause(left);
@@ -435,7 +435,7 @@ TEST_F(MixerTest, BusyVoicesGiveWayOnlyFromOneShots) {
   Tone t;
   t.seconds = 2.0;
   const std::string tone = MakeTone("tone.wav", t);
-  const Outcome o = RunMixer(dir, "null", [&](AudioBackend& audio, Report& report) {
+  const Outcome o = RunMixer(dir, "null", [&](AudioDriver& audio, Report& report) {
     const HEFFECT e = audio.LoadEffect(tone);
     const HCHANNEL oneShot = audio.PlayEffect(e, 100, 0, 1.0f, false);
     std::vector<HCHANNEL> loops;
@@ -474,7 +474,7 @@ TEST_F(MixerTest, SharedEffectsAndStreamsLiveUntilFreed) {
   Tone t;
   t.seconds = 0.5;
   const std::string tone = MakeTone("tone.wav", t);
-  const Outcome o = RunMixer(dir, "null", [&](AudioBackend& audio, Report& report) {
+  const Outcome o = RunMixer(dir, "null", [&](AudioDriver& audio, Report& report) {
     const HEFFECT a = audio.LoadEffect(tone);
     const HEFFECT b = audio.LoadEffect(tone);
     report.Put("distinct", a != 0 && b != 0 && a != b);
@@ -491,7 +491,7 @@ TEST_F(MixerTest, SharedEffectsAndStreamsLiveUntilFreed) {
     report.Put("streamTwice", one != two && audio.IsPlaying(one) && audio.IsPlaying(two));
     audio.FreeStream(s);
     report.Put("streamAfterFree", audio.IsPlaying(one) || audio.IsPlaying(two));
-    report.Put("missing", audio.LoadEffect(dir.File("missing.wav")) + audio.LoadStream(dir.File("missing.ogg")));
+    report.Put("missing", audio.LoadEffect(dir / "missing.wav") + audio.LoadStream(dir / "missing.ogg"));
   });
   ExpectRan(o, false);
   EXPECT_EQ(o.Value("distinct"), 1.0);
@@ -505,7 +505,7 @@ TEST_F(MixerTest, SharedEffectsAndStreamsLiveUntilFreed) {
 
 TEST_F(MixerTest, WithoutADeviceOpenFailsAndEveryCallGivesZero) {
   const std::string tone = MakeTone("tone.wav", Tone{});
-  const Outcome o = RunMixer(dir, "nonexistent", [&](AudioBackend& audio, Report& report) {
+  const Outcome o = RunMixer(dir, "nonexistent", [&](AudioDriver& audio, Report& report) {
     const HEFFECT e = audio.LoadEffect(tone);
     const HSTREAM s = audio.LoadStream(tone);
     const HCHANNEL a = audio.PlayEffect(e == 0 ? 1 : e, 100, 0, 1.0f, true);
@@ -569,7 +569,7 @@ TEST_F(MixerTest, MatchCuesCarryOverTheMusicAndTheHumStaysUnder) {
   for (Part& p : parts) {
     SCOPED_TRACE(p.file);
     TempDir run;
-    const Outcome o = RunMixer(run, "wave", [&](AudioBackend& audio, Report&) {
+    const Outcome o = RunMixer(run, "wave", [&](AudioDriver& audio, Report&) {
       if (p.stream)
         audio.PlayStream(audio.LoadStream(info + p.file), p.loop, p.volume);
       else
@@ -635,7 +635,7 @@ TEST_F(MixerTest, AThreeMinuteStreamIsNotDecodedWhole) {
   t.seconds = 180.0;
   t.channels = 2;
   const std::string music = MakeTone("long.wav", t);  // 31 MB of 16-bit PCM
-  const Outcome o = RunMixer(dir, "null", [&](AudioBackend& audio, Report& report) {
+  const Outcome o = RunMixer(dir, "null", [&](AudioDriver& audio, Report& report) {
     const long before = ResidentKb();
     const HCHANNEL ch = audio.PlayStream(audio.LoadStream(music), true, 100);
     Sleep(600);

@@ -60,7 +60,8 @@ class Controller : public ::testing::Test {
 
   // Runs one engine frame and takes every queued event.
   std::vector<hgeInputEvent> Frame() {
-    engine->StepFrame();
+    engine->Video().PumpEvents(*engine);
+    engine->RunFrame();
     std::vector<hgeInputEvent> events;
     hgeInputEvent e;
     while (hge->Input_GetEvent(&e)) events.push_back(e);
@@ -74,7 +75,7 @@ class Controller : public ::testing::Test {
     SDL_JoystickSetVirtualAxis(joystick, a, value);
     return Frame();
   }
-  // What the keyboard's key gives, through the same backend.
+  // What the keyboard's key gives, through the same driver.
   std::vector<hgeInputEvent> Keyboard(SDL_Keycode key, SDL_Scancode scancode, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;

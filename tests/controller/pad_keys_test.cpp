@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "backend/sdl/pad_keys.h"
+#include "sdl/pad_keys.h"
 #include "hge.h"
 
 namespace {

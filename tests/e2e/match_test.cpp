@@ -68,6 +68,7 @@ void TypeUnderWine(Game& game, const std::string& text) {
   }
 }
 
+// Also against the Windows game under Wine (windows_e2e).
 TEST(Match, ComputerWinsHandleIsStoredAndListed) {
   Session s("Match.ComputerWinsHandleIsStoredAndListed");
   ASSERT_TRUE(s.Ready()) << s.Error();

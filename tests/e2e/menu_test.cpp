@@ -11,6 +11,7 @@ namespace {
 // Bright, non-red cells of the splash's word in the middle of the window.
 bool IsSplashColour(Rgb p) { return std::max({p.r, p.g, p.b}) >= 40 && !IsRed(p); }
 
+// Also against the Windows game under Wine (windows_e2e).
 TEST(TitleMenu, SplashMenuClicksAndQuit) {
   Session s("TitleMenu.SplashMenuClicksAndQuit");
   ASSERT_TRUE(s.Ready()) << s.Error();
@@ -54,6 +55,7 @@ TEST(TitleMenu, SplashMenuClicksAndQuit) {
 
 // A tap of Escape whose press and release both fall between two frames (a
 // slow frame, here the game stopped while the tap is sent) ends the game.
+// Also against the Windows game under Wine (windows_e2e).
 TEST(TitleMenu, ATapOfEscapeEndsTheGame) {
   Session s("TitleMenu.ATapOfEscapeEndsTheGame");
   ASSERT_TRUE(s.Ready()) << s.Error();
@@ -73,6 +75,7 @@ TEST(TitleMenu, ATapOfEscapeEndsTheGame) {
 // Return held down on the high-scores list: the press goes back to the
 // title menu, and the key's auto-repeats, still coming once the buttons
 // have faded in, start no match.
+// Also against the Windows game under Wine (windows_e2e).
 TEST(TitleMenu, ReturnHeldOnTheHighScoresListChoosesNothingOnTheMenu) {
   Session s("TitleMenu.ReturnHeldOnTheHighScoresListChoosesNothingOnTheMenu");
   ASSERT_TRUE(s.Ready()) << s.Error();

@@ -13,7 +13,7 @@
 #include "e2e_steps.h"
 #include "e2e_support.h"
 #include "hge.h"
-#include "hge_windows.h"
+#include "hgewinapi.h"
 
 namespace e2e {
 namespace {

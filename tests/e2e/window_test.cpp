@@ -138,6 +138,7 @@ std::string LoggedRenderer(const std::string& log) {
 // OpenGL renderer is put on it: a flicker, and under Wine a wait of
 // seconds before the first frame. The game's window (800 x 600, and under
 // Wine its frame around that) is made once, whichever renderer draws it.
+// Also against the Windows game under Wine (windows_e2e).
 TEST(Window, MadeOnceForItsRenderer) {
   struct Case {
     const char* name;
@@ -196,6 +197,7 @@ TEST(Window, MadeOnceForItsRenderer) {
   }
 }
 
+// Also against the Windows game under Wine (windows_e2e).
 TEST(Window, F1ToFullScreenAndBack) {
   // A wide screen (the later -screen wins), so that the 4:3 picture needs
   // bands at its sides.

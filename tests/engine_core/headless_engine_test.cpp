@@ -1,4 +1,4 @@
-// The engine object through the headless backend: creation, states, the
+// The engine object through the headless twin: creation, states, the
 // frame loop, input, suspension, records and files.
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -7,15 +7,21 @@
 #include <sstream>
 #include <vector>
 
-#include "backend/headless/headless_video.h"
+#include "headless_video.h"
 #include "engine_impl.h"
 #include "hge.h"
 #include "hge_headless.h"
-#include "hge_windows.h"
+#include "hgewinapi.h"
 #include "test_dir.h"
-#include "text_trace.h"
 
 namespace {
+
+// What hgeFont tells the core's text observer when it draws a text.
+void FontDraws(float x, float y, int align, const std::string& text, DWORD color, float scale) {
+  auto* video = dynamic_cast<zorva::HeadlessVideo*>(&zorva::EngineImpl::Current()->Video());
+  ASSERT_NE(video, nullptr);
+  video->OnText(x, y, align, text, color, scale);
+}
 
 // The callbacks are plain function pointers: they report into this record.
 struct Loop {
@@ -59,8 +65,7 @@ class HeadlessEngine : public ::testing::Test {
     Start(o);
   }
   void Start(const hgeHeadless::Options& o) {
-    hgeHeadless::Enable(o);
-    hge = hgeCreate(HGE_VERSION);
+    hge = hgeHeadless::Create(o);
     loop.hge = hge;
     hge->System_SetState(HGE_FRAMEFUNC, FrameFunc);
     hge->System_SetState(HGE_RENDERFUNC, RenderFunc);
@@ -284,7 +289,7 @@ TEST_F(HeadlessEngine, RecordsQuadsAndTextsOfTheLastScene) {
   ASSERT_TRUE(hge->Gfx_BeginScene());
   hge->Gfx_Clear(0);
   hge->Gfx_RenderQuad(&q);
-  zorva::TraceText(400, 300, 2, "Start", 0xFFFFFFFF, 1.5f);
+  FontDraws(400, 300, 2, "Start", 0xFFFFFFFF, 1.5f);
   EXPECT_EQ(hgeHeadless::CurrentDraws().size(), 2u);
   EXPECT_TRUE(hgeHeadless::LastFrameDraws().empty());
   hge->Gfx_EndScene();
@@ -392,7 +397,7 @@ TEST_F(HeadlessEngine, WithNoDriverOpenCallsDoNothingButAreStillRecorded) {
   ASSERT_TRUE(hge->System_Initiate());
   ASSERT_TRUE(hge->Gfx_BeginScene());
   hge->Gfx_Clear(0);
-  zorva::TraceText(1, 2, 0, "last", 0xFFFFFFFF, 1.0f);
+  FontDraws(1, 2, 0, "last", 0xFFFFFFFF, 1.0f);
   hge->Gfx_EndScene();
   hge->System_Shutdown();
   idleCalls("after System_Shutdown");

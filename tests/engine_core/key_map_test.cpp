@@ -1,5 +1,5 @@
 // SDL keys to virtual-key codes, and text to characters.
-#include "backend/sdl/key_map.h"
+#include "sdl/key_map.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "backend/sdl/quad_batcher.h"
+#include "sdl/quad_batcher.h"
 
 namespace {
 

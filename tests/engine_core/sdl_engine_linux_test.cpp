@@ -1,7 +1,7 @@
 // The real engine on Linux with no X11 or Wayland display to open.
 #include <gtest/gtest.h>
 
-#include "hge_windows.h"
+#include "hgewinapi.h"
 #include "sdl_engine_fixture.h"
 
 namespace {

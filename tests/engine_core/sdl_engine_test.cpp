@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine_impl.h"
-#include "hge_windows.h"
+#include "hgewinapi.h"
 #include "sdl_engine_fixture.h"
 
 namespace {
@@ -110,7 +110,9 @@ TEST_F(SdlEngine, TypedTextGivesAKeyDownItsLatinOneCharacter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.push(key, text);
-    zorva::EngineImpl::Current()->StepFrame();
+    zorva::EngineImpl* engine = zorva::EngineImpl::Current();
+    engine->Video().PumpEvents(*engine);
+    engine->RunFrame();
     std::vector<std::pair<int, int>> got;
     hgeInputEvent ev;
     while (hge->Input_GetEvent(&ev))

@@ -1,4 +1,4 @@
-// The SDL backend on SDL's offscreen driver with the software renderer:
+// The SDL driver on SDL's offscreen driver with the software renderer:
 // merged quads must give the very picture the unmerged ones give.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "backend/sdl/sdl_video.h"
+#include "sdl/sdl_video.h"
 
 namespace {
 

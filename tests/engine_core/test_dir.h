@@ -12,10 +12,7 @@
 
 using zorva_testing::ReadFile;
 
-class TestDir : public zorva_testing::ScratchDir {
- public:
-  TestDir() : ScratchDir("zorva-core") {}
-};
+using TestDir = zorva_testing::ScratchDir;
 
 // Sets (or, with null, unsets) an environment variable until the end of the
 // scope, then puts back what was there.

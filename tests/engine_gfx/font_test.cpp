@@ -230,8 +230,7 @@ TEST_F(Font, AtlasIsRebuiltForANewEngine) {
   hgeHeadless::Options o;
   o.dataDir = dir.path();
   o.writeDir = dir.path();
-  hgeHeadless::Enable(o);
-  hge = hgeCreate(HGE_VERSION);
+  hge = hgeHeadless::Create(o);
   ASSERT_TRUE(hge->System_Initiate());
   ASSERT_TRUE(hge->Gfx_BeginScene());
   hgeFont again(path.c_str(), kSize);

@@ -20,10 +20,7 @@
 
 namespace gfxtest {
 
-class TempDir : public zorva_testing::ScratchDir {
- public:
-  TempDir() : ScratchDir("zorva-gfx") {}
-};
+using TempDir = zorva_testing::ScratchDir;
 
 inline void WriteText(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -62,8 +59,7 @@ class EngineTest : public ::testing::Test {
     hgeHeadless::Options o;
     o.dataDir = dir.path();
     o.writeDir = dir.path();
-    hgeHeadless::Enable(o);
-    hge = hgeCreate(HGE_VERSION);
+    hge = hgeHeadless::Create(o);
     ASSERT_NE(hge, nullptr);
     ASSERT_TRUE(hge->System_Initiate());
     ASSERT_TRUE(hge->Gfx_BeginScene());

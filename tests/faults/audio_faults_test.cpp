@@ -83,12 +83,12 @@ class RealEngine : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(dir.path().empty());
     hgeHeadless::Disable();
-    StateManager::Instance().ResetForTests();
+    StateManagerAccess::Reset();
     WriteFile(dir / "alsoft.conf", "");  // none of the machine's own settings
   }
   void TearDown() override {
     while (GameState* state = StateManager::Instance().Pop()) delete state;
-    StateManager::Instance().ResetForTests();
+    StateManagerAccess::Reset();
     if (hge != nullptr) ShutdownEngine();
     g_onFrame = nullptr;
     g_endWhen = nullptr;

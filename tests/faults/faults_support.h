@@ -22,7 +22,7 @@
 
 #include "hge.h"
 #include "hge_headless.h"
-#include "hge_windows.h"
+#include "hgewinapi.h"
 #include "ini_store.h"
 #include "match/match_state.h"
 #include "menus/main_menu_state.h"
@@ -161,9 +161,8 @@ inline GameRun RunGame(const std::string& dataDir, const std::string& writeDir, 
   options.writeDir = writeDir;
   options.delta = 0.01f;
   options.frameLimit = frames;
-  hgeHeadless::Enable(options);
   hgeHeadless::ClearMessageBoxes();
-  HGE* keep = hgeCreate(HGE_VERSION);  // keeps the records past WinMain's Release
+  HGE* keep = hgeHeadless::Create(options);  // keeps the records past WinMain's Release
   zorva_testing::ResetGame();
   hgeHeadless::OnFrame([&](int frame) {
     GameState* top = StateManager::Instance().Top();

@@ -13,8 +13,7 @@ class TableOnEngine {
     hgeHeadless::Options options;
     options.dataDir = ZORVA_BUILD_DIR;
     options.writeDir = writeDir;
-    hgeHeadless::Enable(options);
-    engine = hgeCreate(HGE_VERSION);
+    engine = hgeHeadless::Create(options);
     engine->System_SetState(HGE_INIFILE, "Info\\Data.txt");
     engine->System_SetState(HGE_LOGFILE, "bootlog.log");
     initiated = engine->System_Initiate();

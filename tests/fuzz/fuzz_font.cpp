@@ -64,8 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   hgeHeadless::Options options;
   options.dataDir = ZORVA_BUILD_DIR;
   options.writeDir = writeDir;
-  hgeHeadless::Enable(options);
-  g_hge = hgeCreate(HGE_VERSION);
+  g_hge = hgeHeadless::Create(options);
   g_hge->System_SetState(HGE_USESOUND, false);
   if (!g_hge->System_Initiate()) {
     std::fprintf(stderr, "headless engine did not start\n");

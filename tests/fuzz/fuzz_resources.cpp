@@ -59,8 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   hgeHeadless::Options options;
   options.dataDir = dir;
   options.writeDir = dir;
-  hgeHeadless::Enable(options);
-  g_hge = hgeCreate(HGE_VERSION);
+  g_hge = hgeHeadless::Create(options);
   if (!g_hge->System_Initiate()) std::abort();
   return 0;
 }

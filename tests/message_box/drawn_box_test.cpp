@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/sdl/drawn_box.h"
+#include "sdl/drawn_box.h"
 #include "support/scratch_dir.h"
 
 namespace zorva {

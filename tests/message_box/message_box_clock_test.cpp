@@ -8,7 +8,7 @@
 #include "engine_core/test_dir.h"
 #include "hge.h"
 #include "hge_headless.h"
-#include "hge_windows.h"
+#include "hgewinapi.h"
 
 namespace {
 

@@ -71,13 +71,14 @@ TEST(WebDataPackage, SameFilesGiveTheSameBytesAndTheLoaderNamesNoBuildPath) {
   const std::vector<std::string> files = {"Info/resources.txt", "Info/sfx/b.ogg", "Info/sfx/a.ogg",
                                           "Info/fonts/kosmos.otf", "Info/fonts/GPL-3.txt", "box/DejaVuSans.ttf"};
   // Two builds in folders of different names and lengths, the files made in
-  // opposite orders, the second with a table a native run left.
+  // opposite orders, the second with a table a native run left, which the
+  // build leaves out (ZORVA_INFO_RUN_FILES).
   const fs::path one = dir / "one", two = dir / "a-longer-build-folder";
   MakeFiles(one, files);
   MakeFiles(two, {files.rbegin(), files.rend()});
   MakeFiles(two, {"Info/Data.txt", "Info/Data.txt.lock"});
   Pack(one, "--leave-out 'fonts/*.txt'");
-  Pack(two, "--leave-out 'fonts/*.txt'");
+  Pack(two, "--leave-out 'fonts/*.txt' --leave-out Data.txt --leave-out Data.txt.lock");
 
   const std::string loader = Slurp(one / "out/zorva.data.js");
   EXPECT_EQ(Slurp(one / "out/zorva.data"), Slurp(two / "out/zorva.data")) << "the packages differ";

@@ -1,7 +1,7 @@
 // The whole program run through WinMain on the headless engine.
 #include <gtest/gtest.h>
 
-#include "backend/headless/headless_video.h"
+#include "headless_video.h"
 #include "engine_impl.h"
 #include "shell/test_harness.h"
 

@@ -18,7 +18,8 @@
 
 #include "hge.h"
 #include "hge_headless.h"
-#include "text_trace.h"
+#include "engine_impl.h"
+#include "headless_video.h"
 #include "shell/app.h"
 #include "shell/state_manager.h"
 
@@ -27,10 +28,7 @@ namespace zorva_test {
 // A frame step that is exact in binary, so that 64 frames make one second.
 inline constexpr float kFrame = 1.0f / 64.0f;
 
-class TempDir : public zorva_testing::ScratchDir {
- public:
-  TempDir() : ScratchDir("zorva-test") {}
-};
+using TempDir = zorva_testing::ScratchDir;
 
 // A screen that logs every call as "NAME.Call" and may pop itself from its
 // HandleEvent or Update, the way the game's screens do.
@@ -55,7 +53,10 @@ class Probe : public GameState {
   }
   void Render() override {
     log_.push_back(name_ + ".Render");
-    if (hge != nullptr) zorva::TraceText(0.0f, 0.0f, 0, name_, 0xFFFFFFFF, 1.0f);
+    // A text in the twin's draw record tells which screen drew the frame.
+    if (hge != nullptr)
+      if (auto* video = dynamic_cast<zorva::HeadlessVideo*>(&zorva::EngineImpl::Current()->Video()))
+        video->RecordText(0.0f, 0.0f, 0, name_, 0xFFFFFFFF, 1.0f);
   }
   void HandleEvent(const hgeInputEvent* event) override {
     log_.push_back(name_ + ".Event(" + std::to_string(event->type) + "," + std::to_string(event->key) + ")");
@@ -83,8 +84,7 @@ class ShellTest : public zorva_testing::GameTest {
 class ProgramTest : public ShellTest {
  protected:
   void Prepare(hgeHeadless::Options options) {
-    hgeHeadless::Enable(Completed(std::move(options)));
-    keep = hgeCreate(HGE_VERSION);
+    keep = hgeHeadless::Create(Completed(std::move(options)));
     ASSERT_NE(keep, nullptr);
   }
   void TearDown() override { zorva_testing::StopHeadlessGame(keep); }

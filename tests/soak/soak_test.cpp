@@ -35,7 +35,7 @@
 
 #include "hge.h"
 #include "hge_headless.h"
-#include "hge_windows.h"
+#include "hgewinapi.h"
 #include "ini_store.h"
 #include "match/match_state.h"
 #include "menus/main_menu_state.h"
@@ -120,10 +120,9 @@ class Soak {
     // The engine's clock seeds (each match draws one) come from the soak's
     // own seed, so a run is repeated exactly.
     options.clockSeed = static_cast<std::uint32_t>(rng_() | 1u);
-    hgeHeadless::Enable(options);
     // The test's own reference keeps the engine (and its records) alive
     // across WinMain's Release, and lets the hook be set before it starts.
-    HGE* keep = hgeCreate(HGE_VERSION);
+    HGE* keep = hgeHeadless::Create(options);
     ASSERT_NE(keep, nullptr);
     zorva_testing::ResetGame();  // as a new process starts
     held_.clear();

@@ -13,13 +13,14 @@
 #include "hge_headless.h"
 #include "shell/app.h"
 #include "shell/state_manager.h"
+#include "support/state_manager_access.h"
 
 namespace zorva_testing {
 
 // The game's globals as a fresh program has them: an empty screen stack
 // without paddle keys, and no lunge under way.
 inline void ResetGame() {
-  StateManager::Instance().ResetForTests();
+  StateManagerAccess::Reset();
   lungeOutTime = -1.0f;
   lungeBackTime = -1.0f;
   lungeArmed = false;
@@ -30,8 +31,7 @@ inline void ResetGame() {
 // it hands to the screens), without running the loop. False when the engine
 // did not start.
 inline bool StartHeadlessGame(const hgeHeadless::Options& options) {
-  hgeHeadless::Enable(options);
-  hge = hgeCreate(HGE_VERSION);
+  hge = hgeHeadless::Create(options);
   ConfigureEngine();
   if (!hge->System_Initiate()) return false;
   StateManager::Instance().SetUpKey(HGEK_UP);

@@ -1,0 +1,9 @@
+// In a page the browser places the canvas: nothing to place
+// (window_place.h).
+#include "window_place.h"
+
+namespace zorva {
+
+bool PlaceWindow(SDL_Window*, int, int, int, int) { return false; }
+
+}  // namespace zorva
