@@ -47,6 +47,27 @@ zorva_build() {
   cmake "${configure[@]}" >/dev/null && cmake --build "${build[@]}" "${targets[@]}"
 }
 
+# zorva_commit_time: every build of a commit stamps its files with the
+# commit's time (SOURCE_DATE_EPOCH, unless set already; unset outside git).
+zorva_commit_time() {
+  SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$zorva_root" log -1 --format=%ct 2>/dev/null || true)}
+  if [ -n "$SOURCE_DATE_EPOCH" ]; then export SOURCE_DATE_EPOCH; else unset SOURCE_DATE_EPOCH; fi
+}
+
+# zorva_libraries VARIABLE SCRIPT CACHE: runs SCRIPT (scripts/web-deps or
+# scripts/windows-deps), which builds a platform's libraries once and prints
+# their prefix, and exports that prefix as VARIABLE. A CMake cache (CACHE,
+# a CMakeCache.txt) made against other libraries is removed, so that the
+# build is configured afresh (as --fresh does: without the old cache).
+zorva_libraries() {
+  local variable=$1 script=$2 cache=$3 prefix
+  prefix=$("$script") || return
+  export "$variable=$prefix"
+  if ! grep -qx "$variable:[A-Z]*=$prefix" "$cache" 2>/dev/null; then
+    rm -rf "$cache" "$(dirname "$cache")/CMakeFiles"
+  fi
+}
+
 # zorva_stage NAME COMMAND...: runs COMMAND between a line that names the
 # stage and one with its outcome and time, adds NAME to zorva_failed when it
 # fails and returns its status. COMMAND runs as a condition, where set -e
