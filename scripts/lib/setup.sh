@@ -2,11 +2,11 @@
 # any is missing, configures and builds a preset, and times the stages of a
 # long run. Sourced, not run.
 
-zorva_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+zorva_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-zorva_install_packages() {  # [LIST]: scripts/packages.txt unless named
+zorva_install_packages() {  # [LIST]: scripts/packages/base.txt unless named
   local wanted missing=()
-  mapfile -t wanted < <(grep -v '^\s*\(#\|$\)' "${1:-$zorva_root/scripts/packages.txt}")
+  mapfile -t wanted < <(grep -v '^\s*\(#\|$\)' "${1:-$zorva_root/scripts/packages/base.txt}")
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
