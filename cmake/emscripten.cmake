@@ -7,16 +7,16 @@ if(NOT ZORVA_WEB_DEPS)
 endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZORVA_WEB_DEPS)
 
-# CMake's try-runs and the tests run under node (scripts/node-run): the
+# CMake's try-runs and the tests run under node (scripts/emulators/node-run): the
 # emulator Emscripten's file would pick passes a flag node 20 rejects.
-get_filename_component(ZORVA_NODE_RUN ${CMAKE_CURRENT_LIST_DIR}/../scripts/node-run ABSOLUTE)
+get_filename_component(ZORVA_NODE_RUN ${CMAKE_CURRENT_LIST_DIR}/../scripts/emulators/node-run ABSOLUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${ZORVA_NODE_RUN})
 
 find_file(ZORVA_EMSCRIPTEN_TOOLCHAIN Emscripten.cmake
   PATHS /usr/share/emscripten/cmake/Modules/Platform /usr/lib/emscripten/cmake/Modules/Platform
   NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(NOT ZORVA_EMSCRIPTEN_TOOLCHAIN)
-  message(FATAL_ERROR "Debian's Emscripten toolchain file is missing: install the emscripten package (scripts/web-packages.txt)")
+  message(FATAL_ERROR "Debian's Emscripten toolchain file is missing: install the emscripten package (scripts/packages/web.txt)")
 endif()
 include(${ZORVA_EMSCRIPTEN_TOOLCHAIN})
 

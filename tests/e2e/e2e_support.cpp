@@ -27,7 +27,7 @@ namespace e2e {
 
 std::string BuildDir() { return ZORVA_BUILD_DIR; }
 
-std::string WineRun() { return std::string(ZORVA_SOURCE_DIR) + "/scripts/wine-run"; }
+std::string WineRun() { return std::string(ZORVA_SOURCE_DIR) + "/scripts/emulators/wine-run"; }
 
 std::string WindowsGameFromEnvironment() {
   const char* dir = std::getenv("ZORVA_E2E_WINDOWS_GAME");

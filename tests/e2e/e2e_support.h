@@ -152,7 +152,7 @@ double RecordedSeconds(const std::string& wavPath);
 
 // $ZORVA_E2E_WINDOWS_GAME, or empty.
 std::string WindowsGameFromEnvironment();
-// scripts/wine-run: runs a Windows program under Wine, in the prefix
+// scripts/emulators/wine-run: runs a Windows program under Wine, in the prefix
 // $ZORVA_WINEPREFIX names or else the Windows build's own.
 std::string WineRun();
 
@@ -173,8 +173,8 @@ struct GameOptions {
   // More environment for the game; an empty value removes a variable.
   std::map<std::string, std::string> env;
   // An unpacked Windows build (the zip's ZORVA folder): a fresh copy of it
-  // runs under Wine (scripts/wine-run) in place of the Linux game. Defaults
-  // to $ZORVA_E2E_WINDOWS_GAME, so the same tests can drive either build.
+  // runs under Wine (scripts/emulators/wine-run) in place of the Linux game.
+  // Defaults to $ZORVA_E2E_WINDOWS_GAME, so the same tests can drive either build.
   std::string windowsGame = WindowsGameFromEnvironment();
   // Files of the copy (relative to its directory, e.g. "Info/fonts/kosmos.otf")
   // deleted before the start: the game with part of its data missing.

@@ -33,7 +33,7 @@ std::string InstallerPath() {
 
 // A fresh Wine prefix for one test, with a home of its own (Wine links the
 // home's Desktop and other folders into a new prefix). Every Wine program the
-// test starts uses it: scripts/wine-run reads ZORVA_WINEPREFIX.
+// test starts uses it: scripts/emulators/wine-run reads ZORVA_WINEPREFIX.
 class FreshPrefix {
  public:
   FreshPrefix() : root_(MakeTempDir("zorva-wine")) {

@@ -43,7 +43,7 @@ inline void WriteBmp(const std::string& path, int w, int h, DWORD fill = 0xFF808
   WriteBmp(path, w, h, std::vector<DWORD>(size_t(w) * size_t(h), fill));
 }
 
-// A font file from the system's font packages (scripts/packages.txt).
+// A font file from the system's font packages (scripts/packages/base.txt).
 inline std::string FontFile() {
   for (const char* p : {"/usr/share/fonts/truetype/beteckna/BetecknaGS-Bold.ttf",
                         "/usr/share/fonts/opentype/ferrite-core/FerriteCoreDX-Regular.otf"}) {

@@ -2,11 +2,11 @@
 # any is missing, configures and builds a preset, and times the stages of a
 # long run. Sourced, not run.
 
-zorva_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+zorva_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-zorva_install_packages() {  # [LIST]: scripts/packages.txt unless named
+zorva_install_packages() {  # [LIST]: scripts/packages/base.txt unless named
   local wanted missing=()
-  mapfile -t wanted < <(grep -v '^\s*\(#\|$\)' "${1:-$zorva_root/scripts/packages.txt}")
+  mapfile -t wanted < <(grep -v '^\s*\(#\|$\)' "${1:-$zorva_root/scripts/packages/base.txt}")
   for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
@@ -45,6 +45,27 @@ zorva_build() {
   if [ -n "$dir" ]; then configure+=(-B "$dir"); build=("$dir"); fi
   [ $# -eq 0 ] || targets=(--target "$@")
   cmake "${configure[@]}" >/dev/null && cmake --build "${build[@]}" "${targets[@]}"
+}
+
+# zorva_commit_time: every build of a commit stamps its files with the
+# commit's time (SOURCE_DATE_EPOCH, unless set already; unset outside git).
+zorva_commit_time() {
+  SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$zorva_root" log -1 --format=%ct 2>/dev/null || true)}
+  if [ -n "$SOURCE_DATE_EPOCH" ]; then export SOURCE_DATE_EPOCH; else unset SOURCE_DATE_EPOCH; fi
+}
+
+# zorva_libraries VARIABLE SCRIPT CACHE: runs SCRIPT (scripts/web-deps or
+# scripts/windows-deps), which builds a platform's libraries once and prints
+# their prefix, and exports that prefix as VARIABLE. A CMake cache (CACHE,
+# a CMakeCache.txt) made against other libraries is removed, so that the
+# build is configured afresh (as --fresh does: without the old cache).
+zorva_libraries() {
+  local variable=$1 script=$2 cache=$3 prefix
+  prefix=$("$script") || return
+  export "$variable=$prefix"
+  if ! grep -qx "$variable:[A-Z]*=$prefix" "$cache" 2>/dev/null; then
+    rm -rf "$cache" "$(dirname "$cache")/CMakeFiles"
+  fi
 }
 
 # zorva_stage NAME COMMAND...: runs COMMAND between a line that names the
