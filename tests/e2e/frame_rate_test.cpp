@@ -141,14 +141,24 @@ TEST(FrameRate, AShortPressOfDownMovesThePaddleAsFarAsTheRulesGive) {
   // A rally with the puck moving on the computer's side. A puck that stands
   // still in three pictures in a row means the game is paused (an attempt
   // below gave up with the pause on, which its pictures could not always
-  // tell): Pause lets it go again.
+  // tell): Pause lets it go again. A match that ended meanwhile (the idle
+  // human loses in well under a minute; under load the attempts can take
+  // longer) is played again: Enter keeps the handle, Enter on the dialog's
+  // "Yes" serves anew.
   auto rallyToTheComputer = [&] {
-    const double end = NowSeconds() + 120.0;
+    const double end = NowSeconds() + 180.0;
     std::optional<std::pair<double, double>> last;
     int still = 0;
     while (NowSeconds() < end) {
       Image i;
       if (!game.Shot("rally", &i)) return false;
+      if (ShowsHandleEntry(i) || ShowsDialog(i)) {
+        if (!game.Press("Return")) return false;
+        SleepSeconds(1.0);
+        last.reset();
+        still = 0;
+        continue;
+      }
       const auto p = FindPuck(i);
       const bool same = p && last && std::hypot(p->first - last->first, p->second - last->second) <= 0.5;
       still = same ? still + 1 : 0;
