@@ -61,6 +61,8 @@ class ThreadFeeder final : public StreamFeeder {
 
 double StreamLeadInSeconds() { return 0.0; }
 
+int StreamQueuePieces() { return 4; }
+
 std::unique_ptr<StreamFeeder> StartStreamFeeder(StreamFeeder::FeedFn feed) {
   return std::make_unique<ThreadFeeder>(std::move(feed));
 }
