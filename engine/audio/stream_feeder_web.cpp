@@ -21,10 +21,10 @@ namespace {
 // probe's start at load 70. So the page keeps 1.5 s queued, all of it handed
 // to Web Audio at once, and a main thread held up for as long as that loses
 // nothing. It costs no latency that a player hears: stop, pause, volume, pan
-// and pitch act on Web Audio's nodes at once, whatever was handed over (a
-// stopped sound fell silent as soon with 250 ms as with 100 ms: the probe's
-// 0.5 s cases, 0.507 s and 0.494 s on average); only more of the stream is
-// decoded ahead, a few pieces a frame (openal_backend.cpp).
+// and pitch act on Web Audio's nodes at once, whatever was handed over (the
+// probe's looped stream, stopped 1 s after it starts, was heard for 0.938 to
+// 0.950 s with 1.5 s handed over and 0.941 s with 250 ms); only more of the
+// stream is decoded ahead, a few pieces a frame (openal_backend.cpp).
 constexpr int kQueuePieces = 18;
 constexpr double kAudioLookahead = static_cast<double>(kQueuePieces) / kStreamPiecesPerSecond;
 
