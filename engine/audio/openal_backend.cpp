@@ -10,9 +10,10 @@
 // offers AL_SOFT_direct_channels.
 //
 // Nothing starts or stops on a step: a stream's first piece fades in over
-// kRampSeconds (and again should its queue run dry and start afresh), and a stopped voice glides to silence (gain_glide.h) and is
-// let go only once that has been mixed, kStopHold later; its channel is
-// over at once, so the game hears the stop at once.
+// kRampSeconds (and again should its queue run dry and start afresh), and a
+// stopped voice glides to silence (gain_glide.h) and is let go only once
+// that has been mixed, kStopHold later; its channel is over at once, so the
+// game hears the stop at once.
 // Effects start at silence in their files.
 //
 // Voices are a fixed pool of sources. Every start gets a fresh channel
