@@ -4,22 +4,33 @@
 // application/octet-stream, from which the program is still fetched once.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { statSync } from 'node:fs';
+import { readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { withBrowser } from './chromium.mjs';
 import { showsMenu } from './pixels.mjs';
 import { siteDir, sleep, withGame } from './support.mjs';
 
-const size = (name) => statSync(join(siteDir, name)).size;
+// The names the site gave the program and the data by their content, from
+// the map in front of zorva.js that the page itself reads.
+function siteNames() {
+  const m = /Module\.zorvaFiles = (\{[^\n]*\});/.exec(readFileSync(join(siteDir, 'zorva.js'), 'utf8'));
+  assert.ok(m, 'zorva.js has no map of the files named by their content');
+  const names = JSON.parse(m[1]);
+  assert.ok(names['zorva.wasm'] && names['zorva.data'], `the map names ${Object.keys(names)}`);
+  return names;
+}
+const size = (name) => statSync(join(siteDir, siteNames()[name])).size;
 
 // Bytes each file of the site took on the wire, from the browser's own
-// network record.
+// network record, and how many responses each had.
 function wire(cdp) {
   const urls = new Map(), bytes = new Map();
+  bytes.responses = new Map();
   cdp.on('Network.responseReceived', (e) => urls.set(e.requestId, e.response.url));
   cdp.on('Network.loadingFinished', (e) => {
     const name = (urls.get(e.requestId) || '').replace(/^.*\//, '');
     bytes.set(name, (bytes.get(name) || 0) + e.encodedDataLength);
+    bytes.responses.set(name, (bytes.responses.get(name) || 0) + 1);
   });
   return bytes;
 }
@@ -68,6 +79,10 @@ test('a slow link: the loading bar moves with the bytes of the program and the d
       // The bytes it counts are the program's and the data's.
       const total = size('zorva.wasm') + size('zorva.data');
       assert.match(seen[seen.length - 1].text, new RegExp(`of ${(total / 1e6).toFixed(1)} MB`), 'the bar does not count the program and the data');
+      // The early fetches of index.html are the ones the loader takes: each
+      // file came over the wire once.
+      for (const name of Object.values(siteNames()))
+        assert.equal(bytes.responses.get(name), 1, `${name} came ${bytes.responses.get(name) || 0} times`);
       await g.start();
       await g.waitShot('menu', showsMenu, 60);
     });
@@ -79,10 +94,13 @@ test('a host that sends the program as application/octet-stream: it is fetched o
     await withGame(browser, { name: 'octet-stream', serveOptions: { types: { '.wasm': 'application/octet-stream' } } }, async (g) => {
       await g.start();
       await g.waitShot('menu', showsMenu, 60);
-      const fetched = g.server.requests.filter((r) => r.path.endsWith('/zorva.wasm'));
-      console.log(`octet-stream host: zorva.wasm asked for ${fetched.length} time(s); the log says nothing of a fallback: ` +
+      const names = siteNames();
+      const fetched = (name) => g.server.requests.filter((r) => r.path.endsWith('/' + names[name])).length;
+      console.log(`octet-stream host: ${names['zorva.wasm']} asked for ${fetched('zorva.wasm')} time(s), ` +
+        `${names['zorva.data']} ${fetched('zorva.data')}; the log says nothing of a fallback: ` +
         `${!g.logs.some((l) => /streaming compil|falling back/i.test(l))}`);
-      assert.equal(fetched.length, 1, `zorva.wasm was fetched ${fetched.length} times`);
+      assert.equal(fetched('zorva.wasm'), 1, `the program was fetched ${fetched('zorva.wasm')} times`);
+      assert.equal(fetched('zorva.data'), 1, `the data package was fetched ${fetched('zorva.data')} times`);
       assert.ok(!g.logs.some((l) => /falling back to ArrayBuffer/.test(l)), 'Emscripten fell back to a second fetch');
     });
   });

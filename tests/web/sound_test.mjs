@@ -105,22 +105,43 @@ function holdUpFrames() {
   hold();
 }
 
+// The page's main thread stopped once for 700 ms, 300 ms into the 2 s
+// stream, as a loaded machine stops it (stalls of 600 to 850 ms were seen at
+// load 70): neither the frame loop that feeds the stream nor the browser's
+// OpenAL timer runs, and the stream plays on from what it was handed.
+function stallInTheStream() {
+  const log = console.log;
+  console.log = function (...args) {
+    if (/(^|: )case stream\s*$/.test(String(args[0]))) {
+      setTimeout(() => {
+        const until = performance.now() + 700;
+        while (performance.now() < until);
+        window.__zorvaStalled = true;
+      }, 300);
+    }
+    return log.apply(this, args);
+  };
+}
+
 // ZORVA_WEB_LOOKAHEAD sets the browser's OpenAL lead (AL.QUEUE_LOOKAHEAD,
 // in seconds) in place of the engine's, to measure which lead survives.
 const lookahead = process.env.ZORVA_WEB_LOOKAHEAD;
 
-for (const busy of [false, true]) {
-test(`the engine's sound in the page${busy ? ', its frames held up 100 ms at a time' : ''}: pitch, volume, pan, loops and a stream as on the desktop`, async () => {
+for (const [busy, stall] of [[false, false], [true, false], [false, true]]) {
+test(`the engine's sound in the page${busy ? ', its frames held up 100 ms at a time' : ''}${stall ? ', its main thread stopped for 700 ms in the stream' : ''}: ` +
+  'pitch, volume, pan, loops and a stream as on the desktop', async () => {
   assert.ok(probeDir && existsSync(join(probeDir, 'zorva.js')), `no sound probe page in ${probeDir} (the web build's zorva_sound_probe)`);
   await withBrowser(async (browser) => {
-    const name = busy ? 'sound-held-up' : 'sound';
+    const name = busy ? 'sound-held-up' : stall ? 'sound-stalled' : 'sound';
     const g = await GamePage.open(browser, { site: probeDir, name });
     try {
       await g.start();
       if (lookahead) await g.frame.evaluate((s) => { window.AL.QUEUE_LOOKAHEAD = Number(s); }, lookahead);
       if (busy) await g.frame.evaluate(holdUpFrames);
+      if (stall) await g.frame.evaluate(stallInTheStream);
       await g.waitLog('probe done', { seconds: busy ? 180 : 90 });
       if (busy) console.log(`held up ${await g.frame.evaluate(() => { clearTimeout(window.__zorvaHold); return window.__zorvaHeld; })} times for 100 ms`);
+      if (stall) assert.ok(await g.frame.evaluate(() => window.__zorvaStalled), 'the main thread was not stopped in the stream');
       g.assertClean();
       const rec = await recording(g);
       saveWav(rec, `${name}-probe.wav`);

@@ -10,9 +10,10 @@
 // offers AL_SOFT_direct_channels.
 //
 // Nothing starts or stops on a step: a stream's first piece fades in over
-// kRampSeconds, and a stopped voice glides to silence (gain_glide.h) and is
-// let go only once that has been mixed, kStopHold later; its channel is
-// over at once, so the game hears the stop at once.
+// kRampSeconds (and again should its queue run dry and start afresh), and a
+// stopped voice glides to silence (gain_glide.h) and is let go only once
+// that has been mixed, kStopHold later; its channel is over at once, so the
+// game hears the stop at once.
 // Effects start at silence in their files.
 //
 // Voices are a fixed pool of sources. Every start gets a fresh channel
@@ -57,11 +58,10 @@ namespace zorva::audio {
 namespace {
 
 constexpr int kMaxVoices = 64;
-// Each stream buffer holds about 80 ms, so ~1 s is queued ahead: at a load
-// of 40 to 100 on 15 cores the feeder's rounds came up to 0.35 s late
-// (0.83 s once), and a queue of 0.33 s ran dry, the music stopping dead.
-constexpr int kStreamBuffers = 12;
-constexpr int kStreamPiecesPerSecond = 12;
+// At most this many pieces of a stream are decoded in one round of the
+// feeder: a start or a catch-up after a stall spreads a long queue
+// (stream_feeder.h) over a few frames rather than one.
+constexpr int kPiecesPerRound = 4;
 // A stream's fade-in: short enough that its first beat is where it was.
 constexpr double kRampSeconds = 0.005;
 // How long a stopped voice holds its source while its gain glides to 0:
@@ -304,8 +304,8 @@ class OpenALDriver final : public AudioDriver {
     feed->loop = loop;
     feed->pieceFrames = std::max(256, feed->decoder.rate() / kStreamPiecesPerSecond);
     feed->piece.resize(static_cast<std::size_t>(feed->pieceFrames) * feed->decoder.outChannels());
-    feed->buffers.resize(kStreamBuffers);
-    alGenBuffers(kStreamBuffers, feed->buffers.data());
+    feed->buffers.resize(static_cast<std::size_t>(StreamQueuePieces()));
+    alGenBuffers(StreamQueuePieces(), feed->buffers.data());
     feed->idle = feed->buffers;
     const bool stereo = feed->decoder.outChannels() == 2;
     const ALuint s = v->source;
@@ -564,9 +564,10 @@ class OpenALDriver final : public AudioDriver {
     }
   }
 
-  // Tops up one stream's queue; decoding runs without the mutex.
+  // Tops up one stream's queue, by kPiecesPerRound pieces at most; decoding
+  // runs without the mutex.
   void Pump(const std::shared_ptr<Feed>& feed, ALuint source) {
-    for (;;) {
+    for (int pieces = 0; pieces < kPiecesPerRound; ++pieces) {
       ALuint buffer = 0;
       {
         std::lock_guard lock(mu_);
@@ -575,7 +576,14 @@ class OpenALDriver final : public AudioDriver {
         if (feed->decoderDone || feed->idle.empty()) return;
         buffer = feed->idle.back();
         feed->idle.pop_back();
-        if (QueueLeadIn(*feed, source, buffer)) continue;
+        // A start from an empty queue rises from silence: the first one, and
+        // one after the queue ran dry (a feeder held up longer than the
+        // queue lasts), which would otherwise begin on a step.
+        if (StartsEmpty(source)) feed->fadeInDone = 0;
+        if (QueueLeadIn(*feed, source, buffer)) {
+          --pieces;
+          continue;
+        }
       }
       const int frames = feed->decoder.Read(feed->piece.data(), feed->pieceFrames, feed->loop);
       if (frames < feed->pieceFrames) feed->decoderDone = true;
@@ -614,16 +622,21 @@ class OpenALDriver final : public AudioDriver {
       }
   }
 
+  // Whether the source is about to start from an empty queue (under the
+  // mutex).
+  static bool StartsEmpty(ALuint source) {
+    ALint state = AL_STOPPED, queued = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+    return state != AL_PLAYING && state != AL_PAUSED && queued == 0;
+  }
+
   // Queues the platform's lead-in of silence in buffer when the stream is
   // about to start from an empty queue (under the mutex). Says whether it
   // used the buffer.
   static bool QueueLeadIn(Feed& feed, ALuint source, ALuint buffer) {
     const int frames = static_cast<int>(StreamLeadInSeconds() * feed.decoder.rate());
-    if (frames <= 0) return false;
-    ALint state = AL_STOPPED, queued = 0;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
-    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
-    if (state == AL_PLAYING || state == AL_PAUSED || queued > 0) return false;
+    if (frames <= 0 || !StartsEmpty(source)) return false;
     const std::size_t samples = static_cast<std::size_t>(std::min(frames, feed.pieceFrames)) *
                                 static_cast<std::size_t>(feed.decoder.outChannels());
     std::fill_n(feed.piece.begin(), samples, std::int16_t{0});

@@ -33,4 +33,13 @@ std::unique_ptr<StreamFeeder> StartStreamFeeder(StreamFeeder::FeedFn feed);
 // quantum, a click. A lead-in of silence takes that lateness instead.
 double StreamLeadInSeconds();
 
+// A stream is queued in pieces of 1/kStreamPiecesPerSecond s, up to
+// StreamQueuePieces() of them ahead of what plays: 12 (a second) on the
+// desktop, whose feeder thread tops them up every 10 ms but can itself be
+// held up on a loaded machine; more in a page, whose one thread a loaded
+// machine or a slow device can stall for far longer than a frame
+// (stream_feeder_web.cpp).
+constexpr int kStreamPiecesPerSecond = 12;
+int StreamQueuePieces();
+
 }  // namespace zorva::audio

@@ -61,6 +61,11 @@ class ThreadFeeder final : public StreamFeeder {
 
 double StreamLeadInSeconds() { return 0.0; }
 
+// About 1 s queued ahead: at a load of 40 to 100 on 15 cores the feeder's
+// rounds came up to 0.35 s late (0.83 s once), and a queue of 0.33 s ran
+// dry, the music stopping dead.
+int StreamQueuePieces() { return 12; }
+
 std::unique_ptr<StreamFeeder> StartStreamFeeder(StreamFeeder::FeedFn feed) {
   return std::make_unique<ThreadFeeder>(std::move(feed));
 }
