@@ -147,7 +147,8 @@ TEST(FrameRate, AShortPressOfDownMovesThePaddleAsFarAsTheRulesGive) {
   // "Yes" serves anew.
   auto rallyToTheComputer = [&] {
     const double end = NowSeconds() + 180.0;
-    std::optional<std::pair<double, double>> last;
+    bool seen = false;  // last holds the puck of the picture before
+    std::pair<double, double> last{0.0, 0.0};
     int still = 0;
     while (NowSeconds() < end) {
       Image i;
@@ -155,21 +156,22 @@ TEST(FrameRate, AShortPressOfDownMovesThePaddleAsFarAsTheRulesGive) {
       if (ShowsHandleEntry(i) || ShowsDialog(i)) {
         if (!game.Press("Return")) return false;
         SleepSeconds(1.0);
-        last.reset();
+        seen = false;
         still = 0;
         continue;
       }
       const auto p = FindPuck(i);
-      const bool same = p && last && std::hypot(p->first - last->first, p->second - last->second) <= 0.5;
+      const bool same = p && seen && std::hypot(p->first - last.first, p->second - last.second) <= 0.5;
       still = same ? still + 1 : 0;
       if (still >= 2) {
         if (!pressPause(KeyTimes::Read(stamps).frames.size())) return false;
         still = 0;
-        last.reset();
+        seen = false;
         continue;
       }
-      if (p && last && !same && p->first > 450 && p->first < 745) return true;
-      last = p;
+      if (p && seen && !same && p->first > 450 && p->first < 745) return true;
+      seen = p.has_value();
+      if (p) last = *p;
       SleepSeconds(0.1);
     }
     return false;
