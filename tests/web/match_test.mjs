@@ -8,19 +8,7 @@ import { withBrowser } from './chromium.mjs';
 import {
   backgroundPixels, decodePng, goalMarks, isRed, redLines, showsDialog, showsHandleEntry, showsHighScores, showsMenu,
 } from './pixels.mjs';
-import { bound, sleep, withGame } from './support.mjs';
-
-// The value of key in [section] of an INI text.
-function iniValue(text, section, key) {
-  let current = '';
-  for (let line of text.split('\n')) {
-    line = line.replace(/\r$/, '');
-    const m = /^\[(.*)\]$/.exec(line);
-    if (m) current = m[1];
-    else if (current === section && line.startsWith(key + '=')) return line.slice(key.length + 1);
-  }
-  return undefined;
-}
+import { bound, iniValue, inkWidths, sleep, withGame } from './support.mjs';
 
 // Waits for the table as the browser's storage holds it to pass pred.
 async function storedTable(g, pred) {
@@ -41,26 +29,6 @@ async function storedTable(g, pred) {
     await sleep(200);
   }
   assert.fail(`the stored table is not as it should be: ${text}`);
-}
-
-// How wide the ink of text is in the game's own font, as the browser sets
-// it (for a ratio of two texts' widths).
-function inkWidth(g, texts) {
-  return g.gameFile('Info/fonts/kosmos.otf').then((bytes) => {
-    assert.ok(bytes, 'no kosmos.otf in the data package');
-    return g.frame.evaluate(async (b64, texts) => {
-      const raw = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-      const face = new FontFace('ZorvaTestFace', raw.buffer);
-      await face.load();
-      document.fonts.add(face);
-      const ctx = document.createElement('canvas').getContext('2d');
-      ctx.font = '64px ZorvaTestFace';
-      return texts.map((t) => {
-        const m = ctx.measureText(t);
-        return m.actualBoundingBoxLeft + m.actualBoundingBoxRight;
-      });
-    }, bytes.toString('base64'), texts);
-  });
 }
 
 async function openHighScores(g) {
@@ -158,7 +126,7 @@ test('a whole match: the computer wins, a handle with an accented letter is stor
       const rows = redLines(listed, { x0: 0, y0: 250, x1: 400, y1: 600 });
       assert.equal(rows.length, 3, 'three rows of names');
       const shown = (rows[0].right - rows[0].left + 1) / (rows[1].right - rows[1].left + 1);
-      const [zoe, error] = await inkWidth(g, ['Zo\u00eb', 'ERROR']);
+      const [zoe, error] = await inkWidths(g, ['Zo\u00eb', 'ERROR']);
       const expected = zoe / error;
       console.log(`row 1 against "ERROR": ${shown.toFixed(3)}, "Zoë" in the font ${expected.toFixed(3)}`);
       assert.ok(Math.abs(shown - expected) <= 0.06 * expected, `row 1 does not show "Zoë" (${shown} against ${expected})`);

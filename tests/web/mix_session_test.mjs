@@ -6,48 +6,9 @@
 // no sample reaches full scale, and nothing starts or stops on a step.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { withBrowser } from './chromium.mjs';
 import { backgroundPixels, decodePng, showsMenu } from './pixels.mjs';
-import { artifactsDir, sleep, withGame } from './support.mjs';
-
-// A 16-bit stereo WAV of the recording, kept as an artifact to listen to.
-function saveWav(rec, name) {
-  const n = rec.l.length, buf = Buffer.alloc(44 + n * 4);
-  buf.write('RIFF', 0); buf.writeUInt32LE(36 + n * 4, 4); buf.write('WAVEfmt ', 8);
-  buf.writeUInt32LE(16, 16); buf.writeUInt16LE(1, 20); buf.writeUInt16LE(2, 22);
-  buf.writeUInt32LE(rec.rate, 24); buf.writeUInt32LE(rec.rate * 4, 28); buf.writeUInt16LE(4, 32); buf.writeUInt16LE(16, 34);
-  buf.write('data', 36); buf.writeUInt32LE(n * 4, 40);
-  const s = (v) => Math.max(-32768, Math.min(32767, Math.round(v * 32767)));
-  for (let i = 0; i < n; ++i) { buf.writeInt16LE(s(rec.l[i]), 44 + 4 * i); buf.writeInt16LE(s(rec.r[i]), 46 + 4 * i); }
-  mkdirSync(artifactsDir, { recursive: true });
-  writeFileSync(join(artifactsDir, name), buf);
-}
-
-// The page's whole recording, both channels, at the context's rate.
-async function recording(g) {
-  const r = await g.audio(() => {
-    const tap = window.__zorvaAudio.main();
-    const n = tap.chunks.reduce((a, c) => a + c.l.length, 0);
-    const l = new Float32Array(n), r = new Float32Array(n);
-    let at = 0;
-    for (const c of tap.chunks) {
-      l.set(c.l, at);
-      r.set(c.r, at);
-      at += c.l.length;
-    }
-    const b64 = (a) => {
-      const bytes = new Uint8Array(a.buffer);
-      let s = '';
-      for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-      return btoa(s);
-    };
-    return { rate: tap.rate, l: b64(l), r: b64(r) };
-  });
-  const f = (s) => { const b = Buffer.from(s, 'base64'); return new Float32Array(b.buffer, b.byteOffset, b.length / 4); };
-  return { rate: r.rate, l: f(r.l), r: f(r.r) };
-}
+import { recording, saveWav, sleep, withGame } from './support.mjs';
 
 // BS.1770's K-weighting at the given rate: its high shelf and high-pass,
 // from their analogue prototypes.

@@ -4,23 +4,12 @@
 // human.
 import assert from 'node:assert/strict';
 import { backgroundPixels, decodePng, showsDialog, showsHandleEntry, showsMenu } from './pixels.mjs';
-import { GamePage, sleep } from './support.mjs';
+import { GamePage, iniValue, sleep } from './support.mjs';
 
 export const kTable = '/zorva-user/Info/Data.txt';
 // The console line the page gives when the browser will not keep the scores.
 export const kNoticeError = /^ZORVA: scores cannot be kept in this browser/;
 
-// The value of key in [section] of an INI text.
-export function iniValue(text, section, key) {
-  let current = '';
-  for (let line of text.split('\n')) {
-    line = line.replace(/\r$/, '');
-    const m = /^\[(.*)\]$/.exec(line);
-    if (m) current = m[1];
-    else if (current === section && line.startsWith(key + '=')) return line.slice(key.length + 1);
-  }
-  return undefined;
-}
 export const rows = (text) => [1, 2, 3].map((r) => `${iniValue(text, 'High_Scores_Names', String(r))}:${iniValue(text, 'High_Scores_Points', String(r))}`);
 
 // What the site's IndexedDB holds: every key, and the table's text (null

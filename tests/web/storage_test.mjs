@@ -9,10 +9,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withBrowser } from './chromium.mjs';
 import {
-  answerNo, enterHandle, iniValue, kTable, notice, open, play, rows, seed, stored, table, toHandleEntry, until, waitNotice, waitStored,
+  answerNo, enterHandle, kTable, notice, open, play, rows, seed, stored, table, toHandleEntry, until, waitNotice, waitStored,
 } from './storage.mjs';
 import { showsMenu } from './pixels.mjs';
-import { sleep } from './support.mjs';
+import { iniValue, sleep } from './support.mjs';
 
 test('a full store: the game goes on after Enter, the notice says the storage is full, the old table is kept whole', async () => {
   await withBrowser(async (browser) => {

@@ -12,7 +12,7 @@ import {
   differingPixels, goalMarks, isRed, redLines, showsDialog, showsHandleEntry, showsHighScores, showsMenu,
 } from './pixels.mjs';
 import { Fingers, centre, paddleY, screen, shot, showsField, tap, waitShot } from './phone.mjs';
-import { sleep, withGame } from './support.mjs';
+import { iniValue, inkWidths, sleep, withGame } from './support.mjs';
 
 const phones = {
   portrait: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
@@ -128,36 +128,6 @@ async function untilMatchOver(g) {
     if (matchOver(s)) return s;
     assert.ok(goalMarks(s, false) < 4, 'the idle human won');
   }
-}
-
-// The value of key in [section] of an INI text.
-function iniValue(text, section, key) {
-  let current = '';
-  for (let line of text.split('\n')) {
-    line = line.replace(/\r$/, '');
-    const m = /^\[(.*)\]$/.exec(line);
-    if (m) current = m[1];
-    else if (current === section && line.startsWith(key + '=')) return line.slice(key.length + 1);
-  }
-  return undefined;
-}
-
-// The width of each text's ink in the game's font, as the browser sets it.
-async function inkWidths(g, texts) {
-  const bytes = await g.gameFile('Info/fonts/kosmos.otf');
-  assert.ok(bytes, 'no kosmos.otf in the data package');
-  return g.frame.evaluate(async (b64, texts) => {
-    const raw = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-    const face = new FontFace('ZorvaTestFace', raw.buffer);
-    await face.load();
-    document.fonts.add(face);
-    const ctx = document.createElement('canvas').getContext('2d');
-    ctx.font = '64px ZorvaTestFace';
-    return texts.map((t) => {
-      const m = ctx.measureText(t);
-      return m.actualBoundingBoxLeft + m.actualBoundingBoxRight;
-    });
-  }, bytes.toString('base64'), texts);
 }
 
 // Every touch control shown (true) or none of them (false), and the page's
