@@ -59,12 +59,18 @@ export function seed(frame, text) {
 export const table = (rows) => '[High_Scores_Names]\n' + rows.map(([n], i) => `${i + 1}=${n}\n`).join('') +
   '\n[High_Scores_Points]\n' + rows.map(([, p], i) => `${i + 1}=${p}\n`).join('');
 
-// Waits, with a generous bound, for pred on what is stored.
+// Waits, with a generous bound, for pred on what is stored. A read that
+// fails is tried again: just after the site's data is cleared, Chromium
+// aborts an open ("The connection was closed") until the deletion is done.
 export async function waitStored(g, pred, what, seconds = 30) {
   let last;
   for (const end = Date.now() + seconds * 1000; Date.now() < end;) {
-    last = await stored(g.frame);
-    if (pred(last)) return last;
+    try {
+      last = await stored(g.frame);
+      if (pred(last)) return last;
+    } catch (e) {
+      last = { error: String(e) };
+    }
     await sleep(200);
   }
   assert.fail(`${g.name}: ${what} not stored in ${seconds} s: ${JSON.stringify(last)}`);

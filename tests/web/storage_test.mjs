@@ -122,7 +122,7 @@ test('the site\'s data cleared during play: the next save opens the storage agai
       // The match's start has used the storage (its connection is open).
       await waitStored(g, (s) => s.keys.includes('/zorva-user/bootlog.log'), 'the log');
       await g.cdp.send('Storage.clearDataForOrigin', { origin: g.server.origin, storageTypes: 'indexeddb' });
-      assert.deepEqual((await stored(g.frame)).keys, [], 'the data was not cleared');
+      await waitStored(g, (s) => s.keys.length === 0, 'an empty store');
       await toHandleEntry(g);
       await enterHandle(g, 'AFTER');
       const s = await waitStored(g, (s) => s.table && iniValue(s.table, 'High_Scores_Names', '1') === 'AFTER', 'the handle');
