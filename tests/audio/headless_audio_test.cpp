@@ -151,6 +151,18 @@ TEST_F(HeadlessAudioTest, ChannelsAreNewEveryTimeAndDeadOnesStayDead) {
   }
   EXPECT_TRUE(audio->IsPlaying(seen[2]));  // a loop, still going
   EXPECT_FALSE(audio->IsPlaying(0));
+  // New sounds take the voices of the ended ones: the old channels stay
+  // over and reach nothing of the new sounds.
+  std::vector<HCHANNEL> fresh;
+  for (int i = 0; i < 20; ++i) fresh.push_back(audio->PlayEffect(effect, 100, 0, 1.0f, true));
+  for (const HCHANNEL c : seen) {
+    audio->Pause(c);
+    audio->Stop(c);
+  }
+  for (const HCHANNEL c : fresh) {
+    EXPECT_GT(c, last);
+    EXPECT_TRUE(audio->IsPlaying(c));
+  }
 }
 
 TEST_F(HeadlessAudioTest, OnlyReadableSoundFilesGiveHandles) {
@@ -172,6 +184,7 @@ TEST_F(HeadlessAudioTest, EffectsOfOnePathAreSharedUntilTheLastFree) {
   ASSERT_NE(a, 0u);
   ASSERT_NE(b, 0u);
   EXPECT_NE(a, b);
+  EXPECT_EQ(audio->EffectDevice(a), audio->EffectDevice(b));  // loaded once
   const HCHANNEL loop = audio->PlayEffect(a, 100, 0, 1.0f, true);
   audio->FreeEffect(a);
   audio->FreeEffect(a);  // a second free of the same handle is ignored
