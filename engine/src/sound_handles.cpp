@@ -35,7 +35,7 @@ void SoundHandles::FreeEffect(HEFFECT effect) {
   const DeviceSound device = shared->second.device;
   effectPaths_.erase(shared);
   // The sound is going: what still plays it glides out as a stop does.
-  StopAll(device);
+  StopAll(device, false);
   driver_->FreeEffect(device);
 }
 
@@ -53,7 +53,7 @@ void SoundHandles::FreeStream(HSTREAM stream) {
   if (it == streams_.end()) return;
   const DeviceSound device = it->second;
   streams_.erase(it);
-  StopAll(device);
+  StopAll(device, true);
   driver_->FreeStream(device);
 }
 
@@ -61,22 +61,22 @@ HCHANNEL SoundHandles::PlayEffect(HEFFECT effect, int volume, int pan, float pit
   const auto it = effects_.find(effect);
   if (it == effects_.end()) return 0;
   const DeviceSound device = it->second->second.device;
-  return Start(driver_->PlayEffect(device, volume, pan, pitch, loop), device);
+  return Start(driver_->PlayEffect(device, volume, pan, pitch, loop), device, false);
 }
 
 HCHANNEL SoundHandles::PlayStream(HSTREAM stream, bool loop, int volume) {
   const auto it = streams_.find(stream);
   if (it == streams_.end()) return 0;
-  return Start(driver_->PlayStream(it->second, loop, volume), it->second);
+  return Start(driver_->PlayStream(it->second, loop, volume), it->second, true);
 }
 
-HCHANNEL SoundHandles::Start(Voice voice, DeviceSound sound) {
+HCHANNEL SoundHandles::Start(Voice voice, DeviceSound sound, bool stream) {
   if (voice == 0) return 0;
   if (voice >= voiceOwner_.size()) voiceOwner_.resize(voice + 1, 0);
   // The voice went to this sound: whatever it played before is over.
   if (const HCHANNEL before = voiceOwner_[voice]) channels_.erase(before);
   const HCHANNEL channel = nextChannel_++;
-  channels_.emplace(channel, Channel{voice, sound});
+  channels_.emplace(channel, Channel{voice, sound, stream});
   voiceOwner_[voice] = channel;
   return channel;
 }
@@ -96,9 +96,9 @@ void SoundHandles::End(std::unordered_map<HCHANNEL, Channel>::iterator it) {
   channels_.erase(it);
 }
 
-void SoundHandles::StopAll(DeviceSound sound) {
+void SoundHandles::StopAll(DeviceSound sound, bool stream) {
   for (auto it = channels_.begin(); it != channels_.end();) {
-    if (it->second.sound != sound) {
+    if (it->second.sound != sound || it->second.stream != stream) {
       ++it;
       continue;
     }

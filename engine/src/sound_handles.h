@@ -70,16 +70,17 @@ class SoundHandles {
   struct Channel {
     Voice voice = 0;
     DeviceSound sound = 0;  // the effect's or the stream's device object
+    bool stream = false;
     bool userPaused = false;
     bool suspended = false;
   };
 
-  HCHANNEL Start(Voice voice, DeviceSound sound);
+  HCHANNEL Start(Voice voice, DeviceSound sound, bool stream);
   // The channel while its sound goes on, else null (and it is forgotten).
   Channel* Live(HCHANNEL channel);
   void End(std::unordered_map<HCHANNEL, Channel>::iterator it);
-  // Stops every channel playing `sound`.
-  void StopAll(DeviceSound sound);
+  // Stops every channel playing `sound` (a stream's, or an effect's).
+  void StopAll(DeviceSound sound, bool stream);
 
   AudioDriver* driver_;
   std::map<std::string, Shared> effectPaths_;
