@@ -109,29 +109,34 @@ void SoundHandles::StopAll(DeviceSound sound, bool stream) {
 }
 
 void SoundHandles::SetPanning(HCHANNEL channel, int pan) {
-  if (Channel* c = Live(channel)) driver_->SetPanning(c->voice, pan);
+  OnVoice(channel, [&](Channel& c) { return driver_->SetPanning(c.voice, pan); });
 }
 
 void SoundHandles::SetVolume(HCHANNEL channel, int volume) {
-  if (Channel* c = Live(channel)) driver_->SetVolume(c->voice, volume);
+  OnVoice(channel, [&](Channel& c) { return driver_->SetVolume(c.voice, volume); });
 }
 
 void SoundHandles::SetPitch(HCHANNEL channel, float pitch) {
-  if (Channel* c = Live(channel)) driver_->SetPitch(c->voice, pitch);
+  OnVoice(channel, [&](Channel& c) { return driver_->SetPitch(c.voice, pitch); });
 }
 
+// While suspended the voice is already held: only the owner's wish changes.
 void SoundHandles::Pause(HCHANNEL channel) {
-  Channel* c = Live(channel);
-  if (c == nullptr || c->userPaused) return;
-  c->userPaused = true;
-  if (!c->suspended) driver_->Pause(c->voice);
+  OnVoice(channel, [&](Channel& c) {
+    if (c.userPaused) return true;
+    if (c.suspended ? driver_->Ended(c.voice) : !driver_->Pause(c.voice)) return false;
+    c.userPaused = true;
+    return true;
+  });
 }
 
 void SoundHandles::Resume(HCHANNEL channel) {
-  Channel* c = Live(channel);
-  if (c == nullptr || !c->userPaused) return;
-  c->userPaused = false;
-  if (!c->suspended) driver_->Resume(c->voice);
+  OnVoice(channel, [&](Channel& c) {
+    if (!c.userPaused) return true;
+    if (c.suspended ? driver_->Ended(c.voice) : !driver_->Resume(c.voice)) return false;
+    c.userPaused = false;
+    return true;
+  });
 }
 
 void SoundHandles::Stop(HCHANNEL channel) {

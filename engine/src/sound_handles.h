@@ -78,6 +78,13 @@ class SoundHandles {
   HCHANNEL Start(Voice voice, DeviceSound sound, bool stream);
   // The channel while its sound goes on, else null (and it is forgotten).
   Channel* Live(HCHANNEL channel);
+  // Runs a driver call on the channel's voice; a voice whose sound is over
+  // (the call says so) ends the channel.
+  template <typename Call>
+  void OnVoice(HCHANNEL channel, Call call) {
+    const auto it = channels_.find(channel);
+    if (it != channels_.end() && !call(it->second)) End(it);
+  }
   void End(std::unordered_map<HCHANNEL, Channel>::iterator it);
   // Stops every channel playing `sound` (a stream's, or an effect's).
   void StopAll(DeviceSound sound, bool stream);

@@ -46,12 +46,14 @@ class AudioDriver {
   virtual Voice PlayEffect(DeviceSound effect, int volume, int pan, float pitch, bool loop) = 0;
   virtual Voice PlayStream(DeviceSound stream, bool loop, int volume) = 0;
 
-  virtual void SetPanning(Voice voice, int pan) = 0;
-  virtual void SetVolume(Voice voice, int volume) = 0;
-  virtual void SetPitch(Voice voice, float pitch) = 0;
+  // Each returns false, doing nothing, once the voice's sound is over (see
+  // Ended), so a call costs the core one look at the device.
+  virtual bool SetPanning(Voice voice, int pan) = 0;
+  virtual bool SetVolume(Voice voice, int volume) = 0;
+  virtual bool SetPitch(Voice voice, float pitch) = 0;
   // Holds the voice where it is / goes on from there.
-  virtual void Pause(Voice voice) = 0;
-  virtual void Resume(Voice voice) = 0;
+  virtual bool Pause(Voice voice) = 0;
+  virtual bool Resume(Voice voice) = 0;
   // Turns the voice down to silence and frees it for the next sound.
   virtual void Stop(Voice voice) = 0;
   // Whether the voice's sound has played out by itself (a loop never does),

@@ -15,11 +15,11 @@ class SilentAudio final : public AudioDriver {
   void FreeStream(DeviceSound) override {}
   Voice PlayEffect(DeviceSound, int, int, float, bool) override { return 0; }
   Voice PlayStream(DeviceSound, bool, int) override { return 0; }
-  void SetPanning(Voice, int) override {}
-  void SetVolume(Voice, int) override {}
-  void SetPitch(Voice, float) override {}
-  void Pause(Voice) override {}
-  void Resume(Voice) override {}
+  bool SetPanning(Voice, int) override { return false; }
+  bool SetVolume(Voice, int) override { return false; }
+  bool SetPitch(Voice, float) override { return false; }
+  bool Pause(Voice) override { return false; }
+  bool Resume(Voice) override { return false; }
   void Stop(Voice) override {}
   bool Ended(Voice) override { return true; }
 };

@@ -307,41 +307,51 @@ class OpenALDriver final : public AudioDriver {
     return voice;
   }
 
-  void SetPanning(Voice voice, int pan) override {
+  bool SetPanning(Voice voice, int pan) override {
     std::lock_guard lock(mu_);
-    AudioVoice* v = Playing(voice);
-    if (v == nullptr || !v->monoPannable) return;
+    AudioVoice* v = Sounding(voice);
+    if (v == nullptr) return false;
+    if (!v->monoPannable) return true;
     v->pan = pan;
     Place(*v);
+    return true;
   }
 
-  void SetVolume(Voice voice, int volume) override {
+  bool SetVolume(Voice voice, int volume) override {
     std::lock_guard lock(mu_);
-    AudioVoice* v = Playing(voice);
-    if (v == nullptr) return;
+    AudioVoice* v = Sounding(voice);
+    if (v == nullptr) return false;
     v->volume = volume;
     Place(*v);
+    return true;
   }
 
-  void SetPitch(Voice voice, float pitch) override {
+  bool SetPitch(Voice voice, float pitch) override {
     std::lock_guard lock(mu_);
-    if (AudioVoice* v = Playing(voice)) alSourcef(v->source, AL_PITCH, ClampPitch(pitch));
+    AudioVoice* v = Sounding(voice);
+    if (v == nullptr) return false;
+    alSourcef(v->source, AL_PITCH, ClampPitch(pitch));
+    return true;
   }
 
-  void Pause(Voice voice) override {
+  bool Pause(Voice voice) override {
     std::lock_guard lock(mu_);
-    AudioVoice* v = Playing(voice);
-    if (v == nullptr || v->paused) return;
+    AudioVoice* v = Sounding(voice);
+    if (v == nullptr) return false;
+    if (v->paused) return true;
     v->paused = true;
     alSourcePause(v->source);
+    return true;
   }
 
-  void Resume(Voice voice) override {
+  bool Resume(Voice voice) override {
     std::lock_guard lock(mu_);
-    AudioVoice* v = Playing(voice);
-    if (v == nullptr || !v->paused) return;
+    AudioVoice* v = Sounding(voice);
+    if (v == nullptr) return false;
+    if (!v->paused) return true;
     v->paused = false;
     Restart(*v);
+    return true;
   }
 
   void Stop(Voice voice) override {
@@ -432,6 +442,12 @@ class OpenALDriver final : public AudioDriver {
     if (voice == 0 || voice > voices_.size() || Dead()) return nullptr;
     AudioVoice& v = voices_[voice - 1];
     return v.busy ? &v : nullptr;
+  }
+
+  // The same while its sound goes on.
+  AudioVoice* Sounding(Voice voice) {
+    AudioVoice* v = Playing(voice);
+    return v != nullptr && !Ended(*v) ? v : nullptr;
   }
 
   // A free source: an idle one, else one whose sound ended, else one that

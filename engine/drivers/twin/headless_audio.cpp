@@ -32,16 +32,22 @@ class HeadlessAudio final : public AudioDriver {
   }
   Voice PlayStream(DeviceSound stream, bool loop, int) override { return Start(stream, 1.0f, loop); }
 
-  void SetPanning(Voice, int) override {}
-  void SetVolume(Voice, int) override {}
-  void SetPitch(Voice voice, float pitch) override {
-    if (Sounding* v = Find(voice)) v->pitch = ClampPitch(pitch);
+  bool SetPanning(Voice voice, int) override { return !Ended(voice); }
+  bool SetVolume(Voice voice, int) override { return !Ended(voice); }
+  bool SetPitch(Voice voice, float pitch) override {
+    Sounding* v = Sounds(voice);
+    if (v != nullptr) v->pitch = ClampPitch(pitch);
+    return v != nullptr;
   }
-  void Pause(Voice voice) override {
-    if (Sounding* v = Find(voice)) v->paused = true;
+  bool Pause(Voice voice) override {
+    Sounding* v = Sounds(voice);
+    if (v != nullptr) v->paused = true;
+    return v != nullptr;
   }
-  void Resume(Voice voice) override {
-    if (Sounding* v = Find(voice)) v->paused = false;
+  bool Resume(Voice voice) override {
+    Sounding* v = Sounds(voice);
+    if (v != nullptr) v->paused = false;
+    return v != nullptr;
   }
   void Stop(Voice voice) override {
     if (Sounding* v = Find(voice)) v->busy = false;
@@ -93,6 +99,8 @@ class HeadlessAudio final : public AudioDriver {
     if (voice == 0 || voice > voices_.size() || !voices_[voice - 1].busy) return nullptr;
     return &voices_[voice - 1];
   }
+  // The voice while its sound goes on.
+  Sounding* Sounds(Voice voice) { return Ended(voice) ? nullptr : Find(voice); }
 
   std::vector<Sounding> voices_;
   std::vector<std::unique_ptr<Sound>> sounds_;
