@@ -5,12 +5,12 @@
 // number: effect buffers, stream files and voices.
 //
 // An effect is decoded into a mono AL buffer (mixed down at load time,
-// because OpenAL only pans mono sources). Streams are decoded while they play: a feeder thread
-// keeps a few short buffers queued on each playing stream, independent of
-// the frame rate, so a slow frame never starves the music (in a page, which
-// has one thread, the frame loop feeds them: stream_feeder.h). Stereo music
-// is played unpanned, straight to the output channels where the device
-// offers AL_SOFT_direct_channels.
+// because OpenAL only pans mono sources). Streams are decoded while they
+// play: a feeder thread keeps a few short buffers queued on each playing
+// stream, independent of the frame rate, so a slow frame never starves the
+// music (in a page, which has one thread, the frame loop feeds them:
+// stream_feeder.h). Stereo music is played unpanned, straight to the output
+// channels where the device offers AL_SOFT_direct_channels.
 //
 // Nothing starts or stops on a step: a stream's first piece fades in over
 // kRampSeconds (and again should its queue run dry and start afresh), and a
@@ -190,6 +190,7 @@ class OpenALDriver final : public AudioDriver {
     }
     voices_.clear();
     for (const ALuint buffer : buffers_) alDeleteBuffers(1, &buffer);
+    for (const ALuint buffer : doomed_) alDeleteBuffers(1, &buffer);
     buffers_.clear();
     doomed_.clear();
     streams_.clear();
