@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "headless_audio.h"
+#include "sound_handles.h"
 
 namespace {
 
@@ -37,10 +38,18 @@ std::unique_ptr<zorva::audio::AudioDriver> Make(bool openal) {
   return openal ? zorva::audio::MakeOpenALDriver(nullptr) : zorva::audio::MakeHeadlessAudio();
 }
 
+// The game's calls go through the core's handles to the driver.
+struct Sound {
+  explicit Sound(bool openal) : driver(Make(openal)), handles(driver.get()) {}
+  std::unique_ptr<zorva::audio::AudioDriver> driver;
+  zorva::audio::SoundHandles handles;
+  zorva::audio::SoundHandles* operator->() { return &handles; }
+};
+
 // One effect started and stopped again, with music playing.
 void BM_PlayAndStopEffect(benchmark::State& state) {
-  auto audio = Make(state.range(0) != 0);
-  if (!audio->Open()) {
+  Sound audio(state.range(0) != 0);
+  if (!audio.driver->Open()) {
     state.SkipWithError("no sound device");
     return;
   }
@@ -51,15 +60,15 @@ void BM_PlayAndStopEffect(benchmark::State& state) {
     audio->Stop(c);
   }
   audio->Stop(music);
-  audio->Close();
+  audio.driver->Close();
 }
 BENCHMARK(BM_PlayAndStopEffect)->ArgName("openal")->Arg(0)->Arg(1);
 
 // What an artifact does every frame: re-pan and re-level its loop, and the
 // match asks whether its music still plays.
 void BM_FrameOfChannelCalls(benchmark::State& state) {
-  auto audio = Make(state.range(0) != 0);
-  if (!audio->Open()) {
+  Sound audio(state.range(0) != 0);
+  if (!audio.driver->Open()) {
     state.SkipWithError("no sound device");
     return;
   }
@@ -72,7 +81,7 @@ void BM_FrameOfChannelCalls(benchmark::State& state) {
     benchmark::DoNotOptimize(audio->IsPlaying(music));
     ++i;
   }
-  audio->Close();
+  audio.driver->Close();
 }
 BENCHMARK(BM_FrameOfChannelCalls)->ArgName("openal")->Arg(0)->Arg(1);
 

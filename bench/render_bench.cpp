@@ -48,9 +48,15 @@ std::string GlRendererString() {
   return s ? reinterpret_cast<const char*>(s) : "?";
 }
 
+// The SDL texture behind a game's texture handle (the SDL driver's device
+// texture is its SDL_Texture).
+SDL_Texture* SdlTexture(const zorva::EngineImpl& engine, HTEXTURE tex) {
+  return reinterpret_cast<SDL_Texture*>(engine.TextureOf(tex).device);
+}
+
 // One quad as a single SDL_RenderCopyExF: the quad's centre, side lengths
 // and turn give the target, its texture coordinates the source region.
-void DrawQuadNaive(SDL_Renderer* renderer, const zorva::SdlVideo& video, const hgeQuad& q) {
+void DrawQuadNaive(SDL_Renderer* renderer, const zorva::EngineImpl& engine, const hgeQuad& q) {
   const hgeVertex* v = q.v;
   const SDL_BlendMode mode = (q.blend & BLEND_ALPHAADD) ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
   const DWORD c = v[0].col;
@@ -58,7 +64,7 @@ void DrawQuadNaive(SDL_Renderer* renderer, const zorva::SdlVideo& video, const h
   const float w = std::hypot(v[1].x - v[0].x, v[1].y - v[0].y);
   const float h = std::hypot(v[3].x - v[0].x, v[3].y - v[0].y);
   const SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
-  SDL_Texture* tex = q.tex != 0 ? video.SdlTexture(q.tex) : nullptr;
+  SDL_Texture* tex = q.tex != 0 ? SdlTexture(engine, q.tex) : nullptr;
   if (!tex) {
     SDL_SetRenderDrawBlendMode(renderer, mode);
     SDL_SetRenderDrawColor(renderer, Uint8(GETR(c)), Uint8(GETG(c)), Uint8(GETB(c)), Uint8(GETA(c)));
@@ -180,7 +186,7 @@ void RenderMatchPicture(benchmark::State& state) {
   engine->Gfx_EndScene();
   std::set<SDL_Texture*> used;
   for (const hgeQuad& q : frameQuads)
-    if (SDL_Texture* t = video.SdlTexture(q.tex)) used.insert(t);
+    if (SDL_Texture* t = SdlTexture(*impl, q.tex)) used.insert(t);
 
   const std::function<void()> drawEngine = [&] {
     engine->Gfx_BeginScene(0);
@@ -190,7 +196,7 @@ void RenderMatchPicture(benchmark::State& state) {
   const std::function<void()> drawNaive = [&] {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    for (const hgeQuad& q : frameQuads) DrawQuadNaive(renderer, video, q);
+    for (const hgeQuad& q : frameQuads) DrawQuadNaive(renderer, *impl, q);
   };
   const std::function<void()> drawLimit = [&] {
     engine->Gfx_BeginScene(0);

@@ -13,14 +13,34 @@
 
 namespace zorva {
 
+// One sound call of the game as the core answered it, for a sound observer
+// (the twin's sound record).
+struct SoundCallInfo {
+  const char* op;          // the API's name: "Effect_Load", "Channel_Stop", ...
+  std::uint32_t handle;    // the effect, stream or channel it named (a load: the handle given)
+  int volume = 0;
+  int pan = 0;
+  float pitch = 0.0f;
+  bool loop = false;
+  std::uint32_t result = 0;          // the channel a play gave; IsPlaying: the channel when it plays
+  const std::string* name = nullptr;  // a load: the game's file name
+};
+
+class SoundObserver {
+ public:
+  virtual void OnSound(const SoundCallInfo& call) = 0;
+
+ protected:
+  ~SoundObserver() = default;
+};
+
 class Drivers {
  public:
   using LogFn = std::function<void(const std::string&)>;
   virtual ~Drivers() = default;
 
   // What the engine holds while no driver is open: a null video driver and
-  // a silent sound driver (for the twin: recorded). The null driver's boxes
-  // log to log.
+  // a silent sound driver. The null driver's boxes log to log.
   virtual std::unique_ptr<VideoDriver> IdleVideo(LogFn log) = 0;
   virtual std::unique_ptr<audio::AudioDriver> IdleAudio() = 0;
   // The window driver System_Initiate opens.
@@ -35,6 +55,8 @@ class Drivers {
   virtual std::string WriteDir() const { return {}; }
   // A seed for Random_Seed(0).
   virtual std::uint64_t ClockSeed();
+  // Told every sound call, for as long as the engine lives; null: none.
+  virtual SoundObserver* SoundRecord() { return nullptr; }
 };
 
 std::unique_ptr<Drivers> ChooseDrivers();

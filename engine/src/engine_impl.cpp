@@ -33,7 +33,11 @@ std::string Str(const char* s) { return s ? s : ""; }
 // ---------------------------------------------------------------- life
 
 EngineImpl::EngineImpl(std::unique_ptr<Drivers> drivers)
-    : drivers_(std::move(drivers)), video_(drivers_->IdleVideo(LogTo())), audio_(drivers_->IdleAudio()) {
+    : drivers_(std::move(drivers)),
+      video_(drivers_->IdleVideo(LogTo())),
+      audio_(drivers_->IdleAudio()),
+      sound_(audio_.get()),
+      soundRecord_(drivers_->SoundRecord()) {
   const std::string exeDir = paths::ExecutableDir();
   const std::string ownData = paths::DataDirFor(exeDir);
   dataDir_ = drivers_->DataDir();
@@ -116,6 +120,7 @@ bool EngineImpl::System_Initiate() {
              std::to_string(bpp_) + (windowed_ ? " windowed" : " full screen"));
 
   audio_ = drivers_->OpenAudio(&useSound_, logFn);
+  sound_.SetDriver(audio_.get());
   initTime_ = video_->Now();
   lastFrameTime_ = initTime_;
   fpsWindowStart_ = initTime_;
@@ -130,8 +135,13 @@ void EngineImpl::System_Shutdown() {
   std::snprintf(line, sizeof line, "Shutdown: %d frames drawn, average %.1f fps", frameCount_,
                 elapsed > 0 ? frameCount_ / elapsed : 0.0);
   log_.Write(line);
+  // The drivers let their device objects go as they close; every handle
+  // given out is stale from here on.
   audio_->Close();
+  sound_.Forget();
   audio_ = drivers_->IdleAudio();
+  sound_.SetDriver(audio_.get());
+  FreeTextures();
   video_->Close();
   video_ = drivers_->IdleVideo(LogTo());
   initiated_ = false;
@@ -238,7 +248,7 @@ bool EngineImpl::RunFrame() {
     fpsWindowStart_ = now;
   }
   ++fpsFrames_;
-  audio_->Update(delta_);
+  sound_.Update(delta_);
   ++frameCount_;
   bool done = false;
   if (frameFunc_) {
@@ -334,10 +344,10 @@ void EngineImpl::OnFocus(bool gained) {
   if (dontSuspend_ && !suspended_) return;
   if (!gained && !suspended_) {
     suspended_ = true;
-    audio_->PauseAll();
+    sound_.PauseAll();
   } else if (gained && suspended_) {
     suspended_ = false;
-    audio_->ResumeAll();
+    sound_.ResumeAll();
     RestartFrameClock();
   }
 }
@@ -428,31 +438,82 @@ float EngineImpl::Timer_GetTime() {
 // ---------------------------------------------------------------- sound
 
 // Loads through the sound driver, which logs why a file fails; the game's
-// name goes with the path for the sound record.
+// name goes to the sound record.
 std::uint32_t EngineImpl::LoadSound(const char* filename, bool stream) {
-  std::string name = Str(filename);
-  std::string path = name.empty() ? std::string() : Resource_MakePath(filename);
-  return stream ? audio_->LoadStream(path, name) : audio_->LoadEffect(path, name);
+  const std::string name = Str(filename);
+  const std::string path = name.empty() ? std::string() : Resource_MakePath(filename);
+  const std::uint32_t handle = stream ? sound_.LoadStream(path) : sound_.LoadEffect(path);
+  Tell({stream ? "Stream_Load" : "Effect_Load", handle, 0, 0, 0.0f, false, 0, &name});
+  return handle;
 }
 
 HEFFECT EngineImpl::Effect_Load(const char* filename) { return LoadSound(filename, false); }
-void EngineImpl::Effect_Free(HEFFECT eff) { audio_->FreeEffect(eff); }
-HCHANNEL EngineImpl::Effect_Play(HEFFECT eff) { return audio_->PlayEffectOnce(eff); }
+
+void EngineImpl::Effect_Free(HEFFECT eff) {
+  Tell({"Effect_Free", eff});
+  sound_.FreeEffect(eff);
+}
+
+HCHANNEL EngineImpl::Effect_Play(HEFFECT eff) {
+  const HCHANNEL c = sound_.PlayEffect(eff, 100, 0, 1.0f, false);
+  Tell({"Effect_Play", eff, 100, 0, 1.0f, false, c});
+  return c;
+}
 
 HCHANNEL EngineImpl::Effect_PlayEx(HEFFECT eff, int volume, int pan, float pitch, bool loop) {
-  return audio_->PlayEffect(eff, volume, pan, pitch, loop);
+  const HCHANNEL c = sound_.PlayEffect(eff, volume, pan, pitch, loop);
+  Tell({"Effect_PlayEx", eff, volume, pan, pitch, loop, c});
+  return c;
 }
 
 HSTREAM EngineImpl::Stream_Load(const char* filename) { return LoadSound(filename, true); }
-void EngineImpl::Stream_Free(HSTREAM stream) { audio_->FreeStream(stream); }
-HCHANNEL EngineImpl::Stream_Play(HSTREAM stream, bool loop, int volume) { return audio_->PlayStream(stream, loop, volume); }
-void EngineImpl::Channel_SetPanning(HCHANNEL chn, int pan) { audio_->SetPanning(chn, pan); }
-void EngineImpl::Channel_SetVolume(HCHANNEL chn, int volume) { audio_->SetVolume(chn, volume); }
-void EngineImpl::Channel_SetPitch(HCHANNEL chn, float pitch) { audio_->SetPitch(chn, pitch); }
-void EngineImpl::Channel_Pause(HCHANNEL chn) { audio_->Pause(chn); }
-void EngineImpl::Channel_Resume(HCHANNEL chn) { audio_->Resume(chn); }
-void EngineImpl::Channel_Stop(HCHANNEL chn) { audio_->Stop(chn); }
-bool EngineImpl::Channel_IsPlaying(HCHANNEL chn) { return audio_->IsPlaying(chn); }
+
+void EngineImpl::Stream_Free(HSTREAM stream) {
+  Tell({"Stream_Free", stream});
+  sound_.FreeStream(stream);
+}
+
+HCHANNEL EngineImpl::Stream_Play(HSTREAM stream, bool loop, int volume) {
+  const HCHANNEL c = sound_.PlayStream(stream, loop, volume);
+  Tell({"Stream_Play", stream, volume, 0, 1.0f, loop, c});
+  return c;
+}
+
+void EngineImpl::Channel_SetPanning(HCHANNEL chn, int pan) {
+  Tell({"Channel_SetPanning", chn, 0, pan});
+  sound_.SetPanning(chn, pan);
+}
+
+void EngineImpl::Channel_SetVolume(HCHANNEL chn, int volume) {
+  Tell({"Channel_SetVolume", chn, volume});
+  sound_.SetVolume(chn, volume);
+}
+
+void EngineImpl::Channel_SetPitch(HCHANNEL chn, float pitch) {
+  Tell({"Channel_SetPitch", chn, 0, 0, pitch});
+  sound_.SetPitch(chn, pitch);
+}
+
+void EngineImpl::Channel_Pause(HCHANNEL chn) {
+  Tell({"Channel_Pause", chn});
+  sound_.Pause(chn);
+}
+
+void EngineImpl::Channel_Resume(HCHANNEL chn) {
+  Tell({"Channel_Resume", chn});
+  sound_.Resume(chn);
+}
+
+void EngineImpl::Channel_Stop(HCHANNEL chn) {
+  Tell({"Channel_Stop", chn});
+  sound_.Stop(chn);
+}
+
+bool EngineImpl::Channel_IsPlaying(HCHANNEL chn) {
+  const bool playing = sound_.IsPlaying(chn);
+  Tell({"Channel_IsPlaying", chn, 0, 0, 0.0f, false, playing ? chn : 0});
+  return playing;
+}
 
 // ---------------------------------------------------------------- graphics
 
@@ -469,15 +530,47 @@ void EngineImpl::Gfx_Clear(DWORD color) {
   video_->Clear(color);
 }
 
+// A quad of a freed (or never made) texture draws nothing.
 void EngineImpl::Gfx_RenderQuad(const hgeQuad* quad) {
-  if (quad) video_->RenderQuad(*quad);
+  if (!quad) return;
+  if (quad->tex == 0) {
+    video_->RenderQuad(*quad, TextureRef{});
+    return;
+  }
+  if (quad->tex != lastTexture_) {
+    const auto it = textures_.find(quad->tex);
+    if (it == textures_.end()) return;
+    lastTexture_ = quad->tex;
+    lastTextureRef_ = it->second;
+  }
+  video_->RenderQuad(*quad, lastTextureRef_);
+}
+
+TextureRef EngineImpl::TextureOf(HTEXTURE tex) const {
+  const auto it = textures_.find(tex);
+  return it == textures_.end() ? TextureRef{} : it->second;
+}
+
+HTEXTURE EngineImpl::AddTexture(int width, int height, const DWORD* pixels) {
+  const DeviceTexture device = video_->CreateTexture(width, height, pixels);
+  if (device == 0) return 0;
+  const HTEXTURE handle = nextTexture_++;
+  textures_.emplace(handle, TextureRef{device, width, height});
+  return handle;
+}
+
+// Before the video driver closes: every texture goes, and its handle with it.
+void EngineImpl::FreeTextures() {
+  for (const auto& [handle, ref] : textures_) video_->FreeTexture(ref.device);
+  textures_.clear();
+  lastTexture_ = 0;
 }
 
 HTEXTURE EngineImpl::Texture_Create(int width, int height, const DWORD* pixels) {
   if (width <= 0 || height <= 0) return 0;
-  if (pixels) return video_->CreateTexture(width, height, pixels);
+  if (pixels) return AddTexture(width, height, pixels);
   std::vector<DWORD> blank(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  return video_->CreateTexture(width, height, blank.data());
+  return AddTexture(width, height, blank.data());
 }
 
 HTEXTURE EngineImpl::Texture_Load(const char* filename) {
@@ -488,15 +581,19 @@ HTEXTURE EngineImpl::Texture_Load(const char* filename) {
     log_.Write("Texture not loaded: " + path + " (" + why + ")");
     return 0;
   }
-  return video_->CreateTexture(image.width, image.height, image.pixels.data());
+  return AddTexture(image.width, image.height, image.pixels.data());
 }
 
 void EngineImpl::Texture_Free(HTEXTURE tex) {
-  if (tex) video_->FreeTexture(tex);
+  const auto it = textures_.find(tex);
+  if (it == textures_.end()) return;
+  video_->FreeTexture(it->second.device);
+  textures_.erase(it);
+  if (tex == lastTexture_) lastTexture_ = 0;
 }
 
-int EngineImpl::Texture_GetWidth(HTEXTURE tex) { return video_->TextureWidth(tex); }
-int EngineImpl::Texture_GetHeight(HTEXTURE tex) { return video_->TextureHeight(tex); }
+int EngineImpl::Texture_GetWidth(HTEXTURE tex) { return TextureOf(tex).width; }
+int EngineImpl::Texture_GetHeight(HTEXTURE tex) { return TextureOf(tex).height; }
 
 std::string EngineImpl::Resource_MakePath(const char* filename) {
   return paths::Join(dataDir_, paths::FromGamePath(Str(filename)));

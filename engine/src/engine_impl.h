@@ -1,7 +1,8 @@
 // The engine object behind hgeCreate: its states, the one frame loop, the
-// input queue, the INI store, and the dispatch of the API to the video and
-// sound drivers (chosen in drivers.cpp). One instance at a time, reference
-// counted.
+// input queue, the INI store, the game's texture and sound handles (the
+// drivers keep only the device objects behind them), and the dispatch of
+// the API to the video and sound drivers (chosen in drivers.cpp). One
+// instance at a time, reference counted.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "audio_driver.h"
@@ -18,6 +20,7 @@
 #include "ini_store.h"
 #include "log.h"
 #include "pcg32.h"
+#include "sound_handles.h"
 #include "video_driver.h"
 
 namespace zorva {
@@ -116,6 +119,8 @@ class EngineImpl final : public HGE, public InputSink {
   // The video driver in use: the null driver before System_Initiate and
   // after System_Shutdown (benchmarks reach the SDL renderer through it).
   VideoDriver& Video() { return *video_; }
+  // What a live texture handle names (device 0: none, or freed).
+  TextureRef TextureOf(HTEXTURE tex) const;
 
   // The directory game paths resolve against, and the write directories.
   const std::string& DataDir() const { return dataDir_; }
@@ -128,6 +133,11 @@ class EngineImpl final : public HGE, public InputSink {
   void RunSplash();
   void ResolveIni();
   std::uint32_t LoadSound(const char* filename, bool stream);
+  HTEXTURE AddTexture(int width, int height, const DWORD* pixels);
+  void FreeTextures();
+  void Tell(const SoundCallInfo& call) {
+    if (soundRecord_) soundRecord_->OnSound(call);
+  }
   VideoSettings Settings(const VideoDriver& video) const;
 
   std::unique_ptr<Drivers> drivers_;
@@ -150,6 +160,15 @@ class EngineImpl final : public HGE, public InputSink {
   std::unique_ptr<VideoDriver> video_;   // never null
   std::unique_ptr<audio::AudioDriver> audio_;  // never null
   bool initiated_ = false;
+
+  // The game's handles. Textures: numbered from 1, never reused; the last
+  // one looked up is kept, since a frame draws runs of quads of one texture.
+  std::unordered_map<HTEXTURE, TextureRef> textures_;
+  HTEXTURE nextTexture_ = 1;
+  HTEXTURE lastTexture_ = 0;
+  TextureRef lastTextureRef_;
+  audio::SoundHandles sound_;
+  SoundObserver* soundRecord_ = nullptr;
 
   // Frame loop and timer.
   bool quit_ = false;

@@ -44,7 +44,7 @@ void PlaySplash(VideoDriver& video, InputSink& sink, int width, int height, cons
             q.v[2].x = x + kCell - 2; q.v[2].y = y + kCell - 2;
             q.v[3].x = x; q.v[3].y = y + kCell - 2;
             for (hgeVertex& v : q.v) v.col = col;
-            video.RenderQuad(q);
+            video.RenderQuad(q, {});
           }
         }
       }

@@ -1,9 +1,13 @@
-// The headless sound system and the silent one: handles, channel lifetimes
-// in Update time, pausing and suspension, shared effects. No device.
+// The core's sound handles (sound_handles.h) over the headless twin's
+// driver, and over the silent one: handles, channel lifetimes in Update
+// time, pausing and suspension, shared effects, stale handles. No device.
+// The handle rules are the core's whatever the driver, so they are tested
+// here once; the OpenAL capture test measures what the real mixer plays.
 #include <fstream>
 
-#include "headless_audio.h"
 #include "audio_test_support.h"
+#include "headless_audio.h"
+#include "sound_handles.h"
 
 namespace zorva::audio {
 namespace {
@@ -15,8 +19,7 @@ using testing::WriteTone;
 class HeadlessAudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    audio = MakeHeadlessAudio();
-    ASSERT_TRUE(audio->Open());
+    ASSERT_TRUE(driver->Open());
     Tone half;
     half.seconds = 0.5;
     ASSERT_TRUE(WriteTone(halfSecond, half));
@@ -35,7 +38,8 @@ class HeadlessAudioTest : public ::testing::Test {
   TempDir dir;
   const std::string halfSecond = dir / "half.wav";
   const std::string music = dir / "music.ogg";
-  std::unique_ptr<AudioDriver> audio;
+  std::unique_ptr<AudioDriver> driver = MakeHeadlessAudio();
+  std::unique_ptr<SoundHandles> audio = std::make_unique<SoundHandles>(driver.get());
 };
 
 TEST_F(HeadlessAudioTest, OneShotLastsItsLengthDividedByPitch) {
@@ -147,6 +151,18 @@ TEST_F(HeadlessAudioTest, ChannelsAreNewEveryTimeAndDeadOnesStayDead) {
   }
   EXPECT_TRUE(audio->IsPlaying(seen[2]));  // a loop, still going
   EXPECT_FALSE(audio->IsPlaying(0));
+  // New sounds take the voices of the ended ones: the old channels stay
+  // over and reach nothing of the new sounds.
+  std::vector<HCHANNEL> fresh;
+  for (int i = 0; i < 20; ++i) fresh.push_back(audio->PlayEffect(effect, 100, 0, 1.0f, true));
+  for (const HCHANNEL c : seen) {
+    audio->Pause(c);
+    audio->Stop(c);
+  }
+  for (const HCHANNEL c : fresh) {
+    EXPECT_GT(c, last);
+    EXPECT_TRUE(audio->IsPlaying(c));
+  }
 }
 
 TEST_F(HeadlessAudioTest, OnlyReadableSoundFilesGiveHandles) {
@@ -168,6 +184,7 @@ TEST_F(HeadlessAudioTest, EffectsOfOnePathAreSharedUntilTheLastFree) {
   ASSERT_NE(a, 0u);
   ASSERT_NE(b, 0u);
   EXPECT_NE(a, b);
+  EXPECT_EQ(audio->EffectDevice(a), audio->EffectDevice(b));  // loaded once
   const HCHANNEL loop = audio->PlayEffect(a, 100, 0, 1.0f, true);
   audio->FreeEffect(a);
   audio->FreeEffect(a);  // a second free of the same handle is ignored
@@ -196,8 +213,10 @@ TEST(SilentAudioTest, EveryCallGivesNothing) {
   TempDir dir;
   const std::string path = dir / "tone.wav";
   ASSERT_TRUE(WriteTone(path, Tone{}));
-  const auto audio = MakeSilentAudio();
-  EXPECT_FALSE(audio->Open());
+  const auto driver = MakeSilentAudio();
+  EXPECT_FALSE(driver->Open());
+  SoundHandles core(driver.get());
+  SoundHandles* audio = &core;
   EXPECT_EQ(audio->LoadEffect(path), 0u);
   EXPECT_EQ(audio->LoadStream(path), 0u);
   EXPECT_EQ(audio->PlayEffect(1, 100, 0, 1.0f, true), 0u);

@@ -4,7 +4,9 @@
 //
 // OpenAL Soft reads its configuration once per process, so every case runs
 // the mixer in a child process with its own config and output file; the
-// parent only reads what the child wrote.
+// parent only reads what the child wrote. The mixer is driven through the
+// core's sound handles, as the game drives it (their rules are tested once,
+// over the twin's driver: headless_audio_test.cpp).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +18,11 @@
 #include <string>
 #include <thread>
 
+#include <AL/al.h>
+
 #include "audio_driver.h"
 #include "audio_test_support.h"
+#include "sound_handles.h"
 #include "support/band_levels.h"
 
 namespace zorva::audio {
@@ -53,7 +58,7 @@ struct Outcome {
   }
 };
 
-using Body = std::function<void(AudioDriver&, Report&)>;
+using Body = std::function<void(SoundHandles&, Report&)>;
 
 // Runs `body` on a freshly opened mixer in a child process whose OpenAL
 // uses `drivers`; the body runs even when Open fails.
@@ -73,10 +78,11 @@ Outcome RunMixer(const TempDir& dir, const std::string& drivers, const Body& bod
     int code = 0;
     try {
       Report r(report);
-      auto audio = MakeOpenALDriver([&r](const std::string& line) { r.Log(line); });
-      r.Put("opened", audio->Open() ? 1 : 0);
-      body(*audio, r);
-      audio->Close();
+      auto driver = MakeOpenALDriver([&r](const std::string& line) { r.Log(line); });
+      r.Put("opened", driver->Open() ? 1 : 0);
+      SoundHandles audio(driver.get());
+      body(audio, r);
+      driver->Close();
     } catch (...) {
       code = 3;
     }
@@ -143,7 +149,7 @@ TEST_F(MixerTest, PanPutsAnEffectOnThatSide) {
                      Case{25, 1.5, 8.0}, Case{-25, 1.0 / 8.0, 1.0 / 1.5}}) {
     SCOPED_TRACE(c.pan);
     TempDir run;
-    const Outcome o = RunMixer(run, "wave", [&](AudioDriver& audio, Report&) {
+    const Outcome o = RunMixer(run, "wave", [&](SoundHandles& audio, Report&) {
       audio.PlayEffect(audio.LoadEffect(tone), 100, c.pan, 1.0f, false);
       Sleep(400);
     });
@@ -161,7 +167,7 @@ TEST_F(MixerTest, PanningAndVolumeFollowAPlayingSound) {
   Tone t;
   t.seconds = 1.0;
   const std::string tone = MakeTone("tone.wav", t);
-  const Outcome o = RunMixer(dir, "wave", [&](AudioDriver& audio, Report&) {
+  const Outcome o = RunMixer(dir, "wave", [&](SoundHandles& audio, Report&) {
     const HCHANNEL c = audio.PlayEffect(audio.LoadEffect(tone), 100, -100, 1.0f, true);
     Sleep(250);
     audio.SetPanning(c, 100);
@@ -194,7 +200,7 @@ TEST_F(MixerTest, VolumeIsALinearGain) {
   for (const Case c : {Case{100, 1.0}, Case{50, 0.5}, Case{20, 0.2}, Case{0, 0.0}}) {
     SCOPED_TRACE(c.volume);
     TempDir run;
-    const Outcome o = RunMixer(run, "wave", [&](AudioDriver& audio, Report&) {
+    const Outcome o = RunMixer(run, "wave", [&](SoundHandles& audio, Report&) {
       audio.PlayEffect(audio.LoadEffect(tone), c.volume, 0, 1.0f, false);
       Sleep(400);
     });
@@ -224,7 +230,7 @@ TEST_F(MixerTest, PitchChangesFrequencyAndLengthTogether) {
   for (const Case c : {Case{1.0f, false}, Case{0.5f, false}, Case{2.0f, false}, Case{0.5f, true}}) {
     SCOPED_TRACE(::testing::Message() << c.pitch << (c.stream ? " stream" : " effect"));
     TempDir run;
-    const Outcome o = RunMixer(run, "wave", [&](AudioDriver& audio, Report& report) {
+    const Outcome o = RunMixer(run, "wave", [&](SoundHandles& audio, Report& report) {
       if (c.stream) {
         const HCHANNEL ch = audio.PlayStream(audio.LoadStream(tone), false, 100);
         audio.SetPitch(ch, c.pitch);
@@ -261,7 +267,7 @@ TEST_F(MixerTest, LoopingStreamRunsPastItsEndWithoutGaps) {
     t.format = c.format;
     const std::string music = MakeTone(c.name, t);
     TempDir run;
-    const Outcome o = RunMixer(run, "wave", [&](AudioDriver& audio, Report& report) {
+    const Outcome o = RunMixer(run, "wave", [&](SoundHandles& audio, Report& report) {
       const HCHANNEL ch = audio.PlayStream(audio.LoadStream(music), true, 100);
       Sleep(900);  // no calls meanwhile, like one very long frame
       report.Put("playing", audio.IsPlaying(ch));
@@ -289,7 +295,7 @@ TEST_F(MixerTest, StreamWithoutLoopPlaysOnceAndEnds) {
   t.channels = 2;
   t.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
   const std::string music = MakeTone("once.ogg", t);
-  const Outcome o = RunMixer(dir, "wave", [&](AudioDriver& audio, Report& report) {
+  const Outcome o = RunMixer(dir, "wave", [&](SoundHandles& audio, Report& report) {
     const HCHANNEL ch = audio.PlayStream(audio.LoadStream(music), false, 100);
     report.Put("playingAtStart", audio.IsPlaying(ch));
     Sleep(800);
@@ -307,7 +313,7 @@ TEST_F(MixerTest, StopSilencesAtOnce) {
   Tone t;
   t.seconds = 0.5;
   const std::string tone = MakeTone("tone.wav", t);
-  const Outcome o = RunMixer(dir, "wave", [&](AudioDriver& audio, Report& report) {
+  const Outcome o = RunMixer(dir, "wave", [&](SoundHandles& audio, Report& report) {
     const HEFFECT e = audio.LoadEffect(tone);
     const HSTREAM stream = audio.LoadStream(tone);
     const HCHANNEL effect = audio.PlayEffect(e, 100, 0, 1.0f, true);
@@ -336,9 +342,10 @@ TEST_F(MixerTest, StopSilencesAtOnce) {
 // level (0.3 on each side for a centred effect) where it starts or stops.
 // The ramp is short: the stopped sound is gone within 30 ms of beginning to
 // fall (OpenAL Soft glides a gain over one mixing period, 21 ms measured),
-// and the stream is at full level 5 ms after it begins. A stream freed while
-// it plays (the match's music when the match's resources go) stops as Stop
-// does.
+// and the stream is at full level 5 ms after it begins. A stream or an
+// effect freed while it plays (the match's music and an artifact's hum when
+// the match's resources go) stops as Stop does; the freed effect's buffer
+// stays while its voice glides out and goes once it has stopped.
 TEST_F(MixerTest, StartAndStopRampInsteadOfStepping) {
   const std::string path = dir / "crest.wav";
   {
@@ -353,24 +360,33 @@ TEST_F(MixerTest, StartAndStopRampInsteadOfStepping) {
     sf_writef_float(f, wave.data(), sf_count_t(wave.size()));
     sf_close(f);
   }
-  for (const char* kind : {"stream", "effect", "freed stream"}) {
+  for (const std::string kind : {"stream", "effect", "freed stream", "freed effect"}) {
     SCOPED_TRACE(kind);
-    const bool stream = std::string(kind) != "effect", freed = std::string(kind) == "freed stream";
+    const bool stream = kind.ends_with("stream"), freed = kind.starts_with("freed");
     TempDir run;
-    const Outcome o = RunMixer(run, "wave", [&](AudioDriver& audio, Report& report) {
+    const Outcome o = RunMixer(run, "wave", [&](SoundHandles& audio, Report& report) {
       const HSTREAM s = stream ? audio.LoadStream(path) : 0;
-      const HCHANNEL c = stream ? audio.PlayStream(s, true, 100)
-                                : audio.PlayEffect(audio.LoadEffect(path), 100, 0, 1.0f, true);
+      const HEFFECT e = stream ? 0 : audio.LoadEffect(path);
+      const auto buffer = static_cast<ALuint>(audio.EffectDevice(e));
+      const HCHANNEL c = stream ? audio.PlayStream(s, true, 100) : audio.PlayEffect(e, 100, 0, 1.0f, true);
       Sleep(300);
-      if (freed)
+      if (!freed)
+        audio.Stop(c);
+      else if (stream)
         audio.FreeStream(s);
       else
-        audio.Stop(c);
+        audio.FreeEffect(e);
       report.Put("playing", audio.IsPlaying(c));
+      if (buffer != 0) report.Put("bufferWhileGliding", alIsBuffer(buffer));
       Sleep(300);
+      if (buffer != 0) report.Put("bufferAfter", alIsBuffer(buffer));
     });
     ExpectRan(o);
     EXPECT_EQ(o.Value("playing"), 0.0);  // over at once for the game
+    if (kind == "freed effect") {
+      EXPECT_EQ(o.Value("bufferWhileGliding"), 1.0);
+      EXPECT_EQ(o.Value("bufferAfter"), 0.0);
+    }
     const Recording& r = o.recording;
     const Span s = ActiveSpan(r);
     ASSERT_GT(Seconds(r, s), 0.2);
@@ -389,7 +405,7 @@ TEST_F(MixerTest, StartAndStopRampInsteadOfStepping) {
     while (firstFull < s.end && std::fabs(r.left[firstFull]) < 0.9f * level) ++firstFull;
     const double fall = double(s.end - lastFull) / r.rate * 1000.0, rise = double(firstFull - s.begin) / r.rate * 1000.0;
     std::printf("%s: largest step %.4f, level %.3f, rises in %.1f ms, falls to silence in %.1f ms\n",
-                kind, step, level, rise, fall);
+                kind.c_str(), step, level, rise, fall);
     EXPECT_LT(step, 0.05f);
     EXPECT_LT(fall, 30.0);
     if (stream) {
@@ -402,7 +418,7 @@ TEST_F(MixerTest, SuspensionResumesExactlyWhatWasPlaying) {
   Tone t;
   t.seconds = 1.0;
   const std::string tone = MakeTone("tone.wav", t);
-  const Outcome o = RunMixer(dir, "wave", [&](AudioDriver& audio, Report& report) {
+  const Outcome o = RunMixer(dir, "wave", [&](SoundHandles& audio, Report& report) {
     const HEFFECT e = audio.LoadEffect(tone);
     const HCHANNEL left = audio.PlayEffect(e, 100, -100, 1.0f, true);
     audio.Pause(left);
@@ -435,7 +451,7 @@ TEST_F(MixerTest, BusyVoicesGiveWayOnlyFromOneShots) {
   Tone t;
   t.seconds = 2.0;
   const std::string tone = MakeTone("tone.wav", t);
-  const Outcome o = RunMixer(dir, "null", [&](AudioDriver& audio, Report& report) {
+  const Outcome o = RunMixer(dir, "null", [&](SoundHandles& audio, Report& report) {
     const HEFFECT e = audio.LoadEffect(tone);
     const HCHANNEL oneShot = audio.PlayEffect(e, 100, 0, 1.0f, false);
     std::vector<HCHANNEL> loops;
@@ -470,42 +486,9 @@ TEST_F(MixerTest, BusyVoicesGiveWayOnlyFromOneShots) {
   EXPECT_EQ(o.Value("stoppedStaysStopped"), 1.0);
 }
 
-TEST_F(MixerTest, SharedEffectsAndStreamsLiveUntilFreed) {
-  Tone t;
-  t.seconds = 0.5;
-  const std::string tone = MakeTone("tone.wav", t);
-  const Outcome o = RunMixer(dir, "null", [&](AudioDriver& audio, Report& report) {
-    const HEFFECT a = audio.LoadEffect(tone);
-    const HEFFECT b = audio.LoadEffect(tone);
-    report.Put("distinct", a != 0 && b != 0 && a != b);
-    const HCHANNEL loop = audio.PlayEffect(a, 100, 0, 1.0f, true);
-    audio.FreeEffect(a);
-    report.Put("playsAfterFirstFree", audio.IsPlaying(loop));
-    report.Put("freedHandlePlays", audio.PlayEffect(a, 100, 0, 1.0f, false));
-    audio.FreeEffect(b);
-    report.Put("playsAfterLastFree", audio.IsPlaying(loop));
-    const HSTREAM s = audio.LoadStream(tone);
-    const HCHANNEL one = audio.PlayStream(s, true, 100);
-    const HCHANNEL two = audio.PlayStream(s, true, 100);
-    Sleep(100);
-    report.Put("streamTwice", one != two && audio.IsPlaying(one) && audio.IsPlaying(two));
-    audio.FreeStream(s);
-    report.Put("streamAfterFree", audio.IsPlaying(one) || audio.IsPlaying(two));
-    report.Put("missing", audio.LoadEffect(dir / "missing.wav") + audio.LoadStream(dir / "missing.ogg"));
-  });
-  ExpectRan(o, false);
-  EXPECT_EQ(o.Value("distinct"), 1.0);
-  EXPECT_EQ(o.Value("playsAfterFirstFree"), 1.0);
-  EXPECT_EQ(o.Value("freedHandlePlays"), 0.0);
-  EXPECT_EQ(o.Value("playsAfterLastFree"), 0.0);
-  EXPECT_EQ(o.Value("streamTwice"), 1.0);
-  EXPECT_EQ(o.Value("streamAfterFree"), 0.0);
-  EXPECT_EQ(o.Value("missing"), 0.0);
-}
-
 TEST_F(MixerTest, WithoutADeviceOpenFailsAndEveryCallGivesZero) {
   const std::string tone = MakeTone("tone.wav", Tone{});
-  const Outcome o = RunMixer(dir, "nonexistent", [&](AudioDriver& audio, Report& report) {
+  const Outcome o = RunMixer(dir, "nonexistent", [&](SoundHandles& audio, Report& report) {
     const HEFFECT e = audio.LoadEffect(tone);
     const HSTREAM s = audio.LoadStream(tone);
     const HCHANNEL a = audio.PlayEffect(e == 0 ? 1 : e, 100, 0, 1.0f, true);
@@ -569,7 +552,7 @@ TEST_F(MixerTest, MatchCuesCarryOverTheMusicAndTheHumStaysUnder) {
   for (Part& p : parts) {
     SCOPED_TRACE(p.file);
     TempDir run;
-    const Outcome o = RunMixer(run, "wave", [&](AudioDriver& audio, Report&) {
+    const Outcome o = RunMixer(run, "wave", [&](SoundHandles& audio, Report&) {
       if (p.stream)
         audio.PlayStream(audio.LoadStream(info + p.file), p.loop, p.volume);
       else
@@ -635,7 +618,7 @@ TEST_F(MixerTest, AThreeMinuteStreamIsNotDecodedWhole) {
   t.seconds = 180.0;
   t.channels = 2;
   const std::string music = MakeTone("long.wav", t);  // 31 MB of 16-bit PCM
-  const Outcome o = RunMixer(dir, "null", [&](AudioDriver& audio, Report& report) {
+  const Outcome o = RunMixer(dir, "null", [&](SoundHandles& audio, Report& report) {
     const long before = ResidentKb();
     const HCHANNEL ch = audio.PlayStream(audio.LoadStream(music), true, 100);
     Sleep(600);

@@ -320,6 +320,50 @@ TEST_F(HeadlessEngine, RecordsQuadsAndTextsOfTheLastScene) {
   EXPECT_TRUE(hgeHeadless::LastFrameDraws().empty());
 }
 
+// The core's texture handles, as every video driver gets them: numbered
+// afresh, never reused, and a freed one (or one from before a shutdown)
+// has no size and draws nothing, while live ones and untextured quads draw.
+TEST_F(HeadlessEngine, AFreedTextureHandleIsStaleAndDrawsNothing) {
+  ASSERT_TRUE(hge->System_Initiate());
+  std::vector<DWORD> px(8 * 4, 0xFFFFFFFF);
+  const HTEXTURE a = hge->Texture_Create(8, 4, px.data());
+  const HTEXTURE b = hge->Texture_Create(8, 4, px.data());
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(b, 0u);
+  EXPECT_NE(a, b);
+  hge->Texture_Free(a);
+  hge->Texture_Free(a);  // a second free of the same handle is ignored
+  const HTEXTURE c = hge->Texture_Create(8, 4, px.data());
+  EXPECT_NE(c, a);
+  EXPECT_NE(c, b);
+  EXPECT_EQ(hge->Texture_GetWidth(a), 0);
+  EXPECT_EQ(hge->Texture_GetWidth(b), 8);
+  EXPECT_EQ(hge->Texture_GetHeight(c), 4);
+  const auto drawn = [&](std::initializer_list<HTEXTURE> textures) {
+    EXPECT_TRUE(hge->Gfx_BeginScene());
+    for (const HTEXTURE t : textures) {
+      hgeQuad q;
+      q.tex = t;
+      hge->Gfx_RenderQuad(&q);
+    }
+    hge->Gfx_EndScene();
+    std::vector<HTEXTURE> seen;
+    for (const auto& d : hgeHeadless::LastFrameDraws()) seen.push_back(d.tex);
+    return seen;
+  };
+  // Runs of one texture and a freed one between them: only the live draw.
+  EXPECT_EQ(drawn({b, b, a, 0, b, 12345, c}), (std::vector<HTEXTURE>{b, b, 0, b, c}));
+  hge->Texture_Free(b);
+  EXPECT_EQ(drawn({b, c}), (std::vector<HTEXTURE>{c}));
+  // A shutdown lets every texture go; the next session's are new numbers.
+  hge->System_Shutdown();
+  ASSERT_TRUE(hge->System_Initiate());
+  EXPECT_EQ(hge->Texture_GetWidth(c), 0);
+  const HTEXTURE d = hge->Texture_Create(8, 4, px.data());
+  EXPECT_GT(d, c);
+  EXPECT_EQ(drawn({c, d}), (std::vector<HTEXTURE>{d}));
+}
+
 TEST_F(HeadlessEngine, TextureLoadDecodesRealSizesAndMissingFilesAreLogged) {
   ASSERT_TRUE(hge->System_Initiate());
   EXPECT_EQ(hge->Texture_Load("Info\\nothing.png"), 0u);

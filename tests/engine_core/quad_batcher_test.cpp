@@ -34,12 +34,14 @@ struct Out {
 
 class Batcher : public ::testing::Test {
  protected:
-  zorva::QuadBatcher batcher{[this](HTEXTURE, int, const std::vector<SDL_Vertex>& v, const std::vector<int>& idx) {
+  zorva::QuadBatcher batcher{[this](zorva::QuadBatcher::Texture, int, const std::vector<SDL_Vertex>& v, const std::vector<int>& idx) {
     ASSERT_EQ(idx.size() * 4, v.size() * 6);
     for (std::size_t i = 0; i + 3 < v.size(); i += 4)
       out.push_back({v[i].position.x, v[i].position.y, v[i + 2].position.x, v[i + 2].position.y, v[i].tex_coord.x,
                      v[i].tex_coord.y, v[i + 2].tex_coord.x, v[i + 2].tex_coord.y, v[i].color.a});
   }};
+  // The quad's handle stands for the driver's texture.
+  void Add(const hgeQuad& q) { batcher.Add(q, q.tex); }
   std::vector<Out> out;
 };
 
@@ -48,8 +50,8 @@ TEST_F(Batcher, BandsLaidInTurnsBecomeTwoQuads) {
   // at the bottom.
   for (int i = 0; i < 5; ++i) {
     for (int j = 0; j < 40; ++j) {
-      batcher.Add(Box(20.0f * j, 10.0f * i, 20, 10, 0xFF000000));
-      batcher.Add(Box(20.0f * j, 550.0f + 10.0f * i, 20, 10, 0xFF000000));
+      Add(Box(20.0f * j, 10.0f * i, 20, 10, 0xFF000000));
+      Add(Box(20.0f * j, 550.0f + 10.0f * i, 20, 10, 0xFF000000));
     }
   }
   batcher.Flush();
@@ -67,8 +69,8 @@ TEST_F(Batcher, BandsLaidInTurnsBecomeTwoQuads) {
 TEST_F(Batcher, TexturedTurnsJoinWithTheirOwnTextureRegions) {
   // Two textured strips in turns, each continuing its own region.
   for (int j = 0; j < 4; ++j) {
-    batcher.Add(Box(10.0f * j, 0, 10, 10, ~0u, 1, 0.1f * j, 0, 0.1f * (j + 1), 0.5f));
-    batcher.Add(Box(10.0f * j, 100, 10, 10, ~0u, 1, 0.1f * j, 0.5f, 0.1f * (j + 1), 1));
+    Add(Box(10.0f * j, 0, 10, 10, ~0u, 1, 0.1f * j, 0, 0.1f * (j + 1), 0.5f));
+    Add(Box(10.0f * j, 100, 10, 10, ~0u, 1, 0.1f * j, 0.5f, 0.1f * (j + 1), 1));
   }
   batcher.Flush();
   ASSERT_EQ(out.size(), 2u);
@@ -106,16 +108,16 @@ TEST_F(Batcher, AQuadIsNotJoinedPastOneItWouldThenBeDrawnUnder) {
   };
   for (const Case& c : cases) {
     out.clear();
-    for (const hgeQuad& q : c.quads) batcher.Add(q);
+    for (const hgeQuad& q : c.quads) Add(q);
     batcher.Flush();
     EXPECT_EQ(out.size(), c.out) << c.what;
   }
   // Joined or not, the draw order of what overlaps is kept: the red quad
   // stays last over the white one it covers.
   out.clear();
-  batcher.Add(Box(0, 0, 10, 10, ~0u));
-  batcher.Add(Box(15, 5, 10, 10, 0x80FF0000));
-  batcher.Add(Box(10, 0, 10, 10, ~0u));
+  Add(Box(0, 0, 10, 10, ~0u));
+  Add(Box(15, 5, 10, 10, 0x80FF0000));
+  Add(Box(10, 0, 10, 10, ~0u));
   batcher.Flush();
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[1].alpha, 0x80);

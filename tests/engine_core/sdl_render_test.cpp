@@ -43,14 +43,21 @@ class SdlRender : public ::testing::Test {
   }
   void TearDown() override { video.Close(); }
 
+  // A texture made on the driver, named in quads by its place in devices
+  // from 1 (the core's handles are not part of this test).
   HTEXTURE Pattern(int w, int h, unsigned seed) {
     std::vector<DWORD> px(static_cast<std::size_t>(w * h));
     for (std::size_t i = 0; i < px.size(); ++i) {
       seed = seed * 1103515245u + 12345u;
       px[i] = ARGB(128 + ((seed >> 8) & 127), seed >> 16, seed >> 4, seed >> 24);
     }
-    return video.CreateTexture(w, h, px.data());
+    const zorva::DeviceTexture device = video.CreateTexture(w, h, px.data());
+    if (device == 0) return 0;
+    devices.push_back(device);
+    return static_cast<HTEXTURE>(devices.size());
   }
+
+  void Render(const hgeQuad& q) { video.RenderQuad(q, {q.tex != 0 ? devices[q.tex - 1] : 0}); }
 
   // The match-like scene: a tiled background continuing over one texture,
   // two bands of blocks, and assorted sprites, glows and a turned quad.
@@ -62,30 +69,30 @@ class SdlRender : public ::testing::Test {
     for (int ty = 0; ty < 30; ++ty) {
       for (int tx = 0; tx < 40; ++tx) {
         float x = tx * 20.0f, y = ty * 20.0f;
-        video.RenderQuad(Rect(x, y, 20, 20, background, x / 1024.0f, y / 1024.0f, (x + 20) / 1024.0f,
+        Render(Rect(x, y, 20, 20, background, x / 1024.0f, y / 1024.0f, (x + 20) / 1024.0f,
                               (y + 20) / 1024.0f, 0xFFFFFFFF));
       }
     }
     for (float band : {0.0f, 590.0f}) {
       for (int bx = 0; bx < 40; ++bx) {
         float x = bx * 20.0f;
-        video.RenderQuad(Rect(x, band, 20, 10, blocks, x / 1024.0f, 0, (x + 20) / 1024.0f, 10 / 16.0f, 0xFF000000));
+        Render(Rect(x, band, 20, 10, blocks, x / 1024.0f, 0, (x + 20) / 1024.0f, 10 / 16.0f, 0xFF000000));
       }
     }
     // Sprites at fractional positions, a colour tint, glows added on top.
-    video.RenderQuad(Rect(100.5f, 200.25f, 64, 64, sprite, 0, 0, 1, 1, 0xC0FFFFFF));
-    video.RenderQuad(Rect(164.5f, 200.25f, 64, 64, sprite, 0, 0, 1, 1, 0xC0FF8080));
-    video.RenderQuad(Rect(300, 300, 48, 48, sprite, 0, 0, 0.75f, 0.75f, 0x80FFFFFF, BLEND_ALPHAADD));
-    video.RenderQuad(Rect(348, 300, 48, 48, sprite, 0.75f, 0, 1.5f, 0.75f, 0x80FFFFFF, BLEND_ALPHAADD));
-    video.RenderQuad(Rect(500, 100, 30, 30, 0, 0, 0, 0, 0, 0x8000FF00));
-    video.RenderQuad(Rect(530, 100, 30, 30, 0, 0, 0, 0, 0, 0x8000FF00));
+    Render(Rect(100.5f, 200.25f, 64, 64, sprite, 0, 0, 1, 1, 0xC0FFFFFF));
+    Render(Rect(164.5f, 200.25f, 64, 64, sprite, 0, 0, 1, 1, 0xC0FF8080));
+    Render(Rect(300, 300, 48, 48, sprite, 0, 0, 0.75f, 0.75f, 0x80FFFFFF, BLEND_ALPHAADD));
+    Render(Rect(348, 300, 48, 48, sprite, 0.75f, 0, 1.5f, 0.75f, 0x80FFFFFF, BLEND_ALPHAADD));
+    Render(Rect(500, 100, 30, 30, 0, 0, 0, 0, 0, 0x8000FF00));
+    Render(Rect(530, 100, 30, 30, 0, 0, 0, 0, 0, 0x8000FF00));
     hgeQuad turned = Rect(600, 400, 80, 40, sprite, 0, 0, 1, 1, 0xFFFFFFFF);
     for (hgeVertex& v : turned.v) {
       float dx = v.x - 640, dy = v.y - 420;
       v.x = 640 + dx * 0.8f - dy * 0.6f;
       v.y = 420 + dx * 0.6f + dy * 0.8f;
     }
-    video.RenderQuad(turned);
+    Render(turned);
     video.Batcher().Flush();
     std::vector<Uint32> pixels(800 * 600);
     EXPECT_EQ(SDL_RenderReadPixels(video.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 800 * 4), 0)
@@ -96,6 +103,7 @@ class SdlRender : public ::testing::Test {
   }
 
   SdlVideo video{nullptr};
+  std::vector<zorva::DeviceTexture> devices;
   HTEXTURE background = 0, blocks = 0, sprite = 0;
 };
 
@@ -128,8 +136,8 @@ TEST_F(SdlRender, MergedQuadsDrawTheSamePictureInFewerPieces) {
 
 TEST_F(SdlRender, MergingKeepsDrawOrderAndDoesNotJoinGaps) {
   zorva::QuadBatcher::Stats stats;
-  std::vector<std::pair<HTEXTURE, int>> seen;
-  zorva::QuadBatcher batcher([&](HTEXTURE tex, int, const std::vector<SDL_Vertex>& v, const std::vector<int>&) {
+  std::vector<std::pair<zorva::QuadBatcher::Texture, int>> seen;
+  zorva::QuadBatcher batcher([&](zorva::QuadBatcher::Texture tex, int, const std::vector<SDL_Vertex>& v, const std::vector<int>&) {
     seen.push_back({tex, static_cast<int>(v.size() / 4)});
   });
   struct Case {
@@ -150,15 +158,15 @@ TEST_F(SdlRender, MergingKeepsDrawOrderAndDoesNotJoinGaps) {
   };
   for (const Case& c : cases) {
     batcher.ResetStats();
-    for (const hgeQuad& q : c.quads) batcher.Add(q);
+    for (const hgeQuad& q : c.quads) batcher.Add(q, q.tex);
     batcher.Flush();
     EXPECT_EQ(batcher.GetStats().quadsOut, c.out) << c.what;
   }
   // A texture change between two otherwise joinable quads splits them, in order.
   seen.clear();
-  batcher.Add(Rect(0, 0, 10, 10, 1, 0, 0, .1f, .1f, ~0u));
-  batcher.Add(Rect(10, 0, 10, 10, 2, .1f, 0, .2f, .1f, ~0u));
-  batcher.Add(Rect(20, 0, 10, 10, 1, .2f, 0, .3f, .1f, ~0u));
+  batcher.Add(Rect(0, 0, 10, 10, 1, 0, 0, .1f, .1f, ~0u), 1);
+  batcher.Add(Rect(10, 0, 10, 10, 2, .1f, 0, .2f, .1f, ~0u), 2);
+  batcher.Add(Rect(20, 0, 10, 10, 1, .2f, 0, .3f, .1f, ~0u), 1);
   batcher.Flush();
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].first, 1u);

@@ -1,17 +1,25 @@
-// What the engine asks of a sound system. The OpenAL mixer, the silent
-// driver (no device, or sound off) and the headless twin implement it; the
-// twin's sound record is a decorator around any of them.
+// What the engine asks of a sound system: device objects only. The core
+// (sound_handles.h) owns the game's handles and their rules: numbering,
+// sharing an effect by path, reference counts, stale handles, what a channel
+// means once its sound is over. A driver makes and plays what the core hands
+// it, addressed by the numbers it gave: the OpenAL mixer, the silent driver
+// (no device, or sound off) and the headless twin implement it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "hge.h"
-
 namespace zorva::audio {
 
 using LogFn = std::function<void(const std::string& line)>;
+
+// A decoded effect or an opened stream, as the driver names it (an OpenAL
+// buffer, a file's record); 0: none.
+using DeviceSound = std::uintptr_t;
+// One of the driver's voices, 1 and up; 0: none.
+using Voice = std::uint32_t;
 
 class AudioDriver {
  public:
@@ -20,33 +28,37 @@ class AudioDriver {
   // Opens the device; false (and a log line saying why) when there is none,
   // after which every call is a cheap no-op returning 0.
   virtual bool Open() = 0;
+  // Lets every device object go.
   virtual void Close() = 0;
 
-  // Loading takes a resolved file path (empty: nothing to load, 0) and the
-  // game's name for it, for the record. Effects are decoded once per path
-  // and shared; each load returns a handle to free once. Every call takes
-  // any handle, 0 and stale ones included, and does nothing with those.
-  virtual HEFFECT LoadEffect(const std::string& path, const std::string& name = {}) = 0;
-  virtual void FreeEffect(HEFFECT effect) = 0;
-  virtual HSTREAM LoadStream(const std::string& path, const std::string& name = {}) = 0;
-  virtual void FreeStream(HSTREAM stream) = 0;
+  // A resolved file path; 0 (logged) when it cannot be read. The core loads
+  // each path once however often the game asks.
+  virtual DeviceSound LoadEffect(const std::string& path) = 0;
+  // The core has stopped every voice it knows on the effect; those still
+  // gliding out keep it until they have stopped.
+  virtual void FreeEffect(DeviceSound effect) = 0;
+  virtual DeviceSound LoadStream(const std::string& path) = 0;
+  virtual void FreeStream(DeviceSound stream) = 0;
 
-  virtual HCHANNEL PlayEffect(HEFFECT effect, int volume, int pan, float pitch, bool loop) = 0;
-  // Effect_Play: full volume, centred, at its own pitch, once.
-  virtual HCHANNEL PlayEffectOnce(HEFFECT effect) { return PlayEffect(effect, 100, 0, 1.0f, false); }
-  virtual HCHANNEL PlayStream(HSTREAM stream, bool loop, int volume) = 0;
+  // Starts a sound on a voice; 0 when every voice plays a loop. The voice
+  // may be one whose earlier sound has ended, was stopped, or (the oldest
+  // one-shot) gave way: that sound is over.
+  virtual Voice PlayEffect(DeviceSound effect, int volume, int pan, float pitch, bool loop) = 0;
+  virtual Voice PlayStream(DeviceSound stream, bool loop, int volume) = 0;
 
-  virtual void SetPanning(HCHANNEL channel, int pan) = 0;
-  virtual void SetVolume(HCHANNEL channel, int volume) = 0;
-  virtual void SetPitch(HCHANNEL channel, float pitch) = 0;
-  virtual void Pause(HCHANNEL channel) = 0;
-  virtual void Resume(HCHANNEL channel) = 0;
-  virtual void Stop(HCHANNEL channel) = 0;
-  virtual bool IsPlaying(HCHANNEL channel) = 0;
-
-  // Suspension: pauses every channel / resumes them where they were.
-  virtual void PauseAll() = 0;
-  virtual void ResumeAll() = 0;
+  // Each returns false, doing nothing, once the voice's sound is over (see
+  // Ended), so a call costs the core one look at the device.
+  virtual bool SetPanning(Voice voice, int pan) = 0;
+  virtual bool SetVolume(Voice voice, int volume) = 0;
+  virtual bool SetPitch(Voice voice, float pitch) = 0;
+  // Holds the voice where it is / goes on from there.
+  virtual bool Pause(Voice voice) = 0;
+  virtual bool Resume(Voice voice) = 0;
+  // Turns the voice down to silence and frees it for the next sound.
+  virtual void Stop(Voice voice) = 0;
+  // Whether the voice's sound has played out by itself (a loop never does),
+  // or the device went away.
+  virtual bool Ended(Voice voice) = 0;
 
   // Called once per frame from the engine's thread with the frame's time
   // step (cheap).

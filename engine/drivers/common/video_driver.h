@@ -1,7 +1,8 @@
 // What the engine asks of a window system. The SDL driver, the headless twin
 // and the null driver (held before System_Initiate and after
 // System_Shutdown) implement it; drivers.cpp chooses them through the
-// factories at the end.
+// factories at the end. Drivers keep their device textures only; the core
+// owns the game's texture handles, their sizes and what a freed one does.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,14 @@ struct FramePace {
   int framesRun = 0;   // frames run since System_Start was called
   int frameCount = 0;  // frames run since the engine started (the next frame's number)
   int fpsCap = HGEFPS_UNLIMITED;
+};
+
+// A texture as the driver made it (an SDL_Texture), as a number; 0: none.
+using DeviceTexture = std::uintptr_t;
+// What the core keeps of a texture: the driver's object and its size.
+struct TextureRef {
+  DeviceTexture device = 0;
+  int width = 0, height = 0;
 };
 
 // Receives what the window system reports.
@@ -83,14 +92,15 @@ class VideoDriver {
 
   virtual bool BeginScene() = 0;
   virtual void Clear(DWORD color) = 0;
-  virtual void RenderQuad(const hgeQuad& quad) = 0;
+  // quad.tex is the game's handle; texture is what the core found behind
+  // it (device 0: untextured). The core draws nothing of a freed texture.
+  virtual void RenderQuad(const hgeQuad& quad, const TextureRef& texture) = 0;
   virtual void EndScene() = 0;
 
-  // Pixels are 0xAARRGGBB, row by row.
-  virtual HTEXTURE CreateTexture(int width, int height, const DWORD* pixels) = 0;
-  virtual void FreeTexture(HTEXTURE tex) = 0;
-  virtual int TextureWidth(HTEXTURE tex) = 0;
-  virtual int TextureHeight(HTEXTURE tex) = 0;
+  // Makes a device texture of width x height pixels, 0xAARRGGBB row by row;
+  // 0 when it cannot. The core owns the game's handles over them.
+  virtual DeviceTexture CreateTexture(int width, int height, const DWORD* pixels) = 0;
+  virtual void FreeTexture(DeviceTexture texture) = 0;
 };
 
 // No window: nothing drawn, no textures, no events, a clock at 0. The

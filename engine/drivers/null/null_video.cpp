@@ -28,12 +28,10 @@ class NullVideo final : public VideoDriver {
   void SetTitle(const std::string&) override {}
   bool BeginScene() override { return false; }
   void Clear(DWORD) override {}
-  void RenderQuad(const hgeQuad&) override {}
+  void RenderQuad(const hgeQuad&, const TextureRef&) override {}
   void EndScene() override {}
-  HTEXTURE CreateTexture(int, int, const DWORD*) override { return 0; }
-  void FreeTexture(HTEXTURE) override {}
-  int TextureWidth(HTEXTURE) override { return 0; }
-  int TextureHeight(HTEXTURE) override { return 0; }
+  DeviceTexture CreateTexture(int, int, const DWORD*) override { return 0; }
+  void FreeTexture(DeviceTexture) override {}
 
  private:
   MessageBoxFn showBox_;

@@ -1,5 +1,5 @@
 // The sound system used when sound is off or no device opened: every call
-// does nothing and hands out no handles.
+// does nothing and makes no device object, so the core hands out no handles.
 #include "audio_driver.h"
 
 namespace zorva::audio {
@@ -9,21 +9,19 @@ class SilentAudio final : public AudioDriver {
  public:
   bool Open() override { return false; }
   void Close() override {}
-  HEFFECT LoadEffect(const std::string&, const std::string&) override { return 0; }
-  void FreeEffect(HEFFECT) override {}
-  HSTREAM LoadStream(const std::string&, const std::string&) override { return 0; }
-  void FreeStream(HSTREAM) override {}
-  HCHANNEL PlayEffect(HEFFECT, int, int, float, bool) override { return 0; }
-  HCHANNEL PlayStream(HSTREAM, bool, int) override { return 0; }
-  void SetPanning(HCHANNEL, int) override {}
-  void SetVolume(HCHANNEL, int) override {}
-  void SetPitch(HCHANNEL, float) override {}
-  void Pause(HCHANNEL) override {}
-  void Resume(HCHANNEL) override {}
-  void Stop(HCHANNEL) override {}
-  bool IsPlaying(HCHANNEL) override { return false; }
-  void PauseAll() override {}
-  void ResumeAll() override {}
+  DeviceSound LoadEffect(const std::string&) override { return 0; }
+  void FreeEffect(DeviceSound) override {}
+  DeviceSound LoadStream(const std::string&) override { return 0; }
+  void FreeStream(DeviceSound) override {}
+  Voice PlayEffect(DeviceSound, int, int, float, bool) override { return 0; }
+  Voice PlayStream(DeviceSound, bool, int) override { return 0; }
+  bool SetPanning(Voice, int) override { return false; }
+  bool SetVolume(Voice, int) override { return false; }
+  bool SetPitch(Voice, float) override { return false; }
+  bool Pause(Voice) override { return false; }
+  bool Resume(Voice) override { return false; }
+  void Stop(Voice) override {}
+  bool Ended(Voice) override { return true; }
 };
 
 }  // namespace

@@ -1,25 +1,28 @@
 // The real sound system: OpenAL Soft mixes, libsndfile decodes.
 //
-// Effects are decoded once per file into a mono AL buffer (mixed down at
-// load time, because OpenAL only pans mono sources) and shared by every load
-// of the same path. Streams are decoded while they play: a feeder thread
-// keeps a few short buffers queued on each playing stream, independent of
-// the frame rate, so a slow frame never starves the music (in a page, which
-// has one thread, the frame loop feeds them: stream_feeder.h). Stereo music
-// is played unpanned, straight to the output channels where the device
-// offers AL_SOFT_direct_channels.
+// The engine's core owns the game's handles and their rules
+// (sound_handles.h); this driver keeps the device objects it names by
+// number: effect buffers, stream files and voices.
+//
+// An effect is decoded into a mono AL buffer (mixed down at load time,
+// because OpenAL only pans mono sources). Streams are decoded while they
+// play: a feeder thread keeps a few short buffers queued on each playing
+// stream, independent of the frame rate, so a slow frame never starves the
+// music (in a page, which has one thread, the frame loop feeds them:
+// stream_feeder.h). Stereo music is played unpanned, straight to the output
+// channels where the device offers AL_SOFT_direct_channels.
 //
 // Nothing starts or stops on a step: a stream's first piece fades in over
 // kRampSeconds (and again should its queue run dry and start afresh), and a
 // stopped voice glides to silence (gain_glide.h) and is let go only once
-// that has been mixed, kStopHold later; its channel is over at once, so the
-// game hears the stop at once.
+// that has been mixed, kStopHold later; the core ends its channel at once, so
+// the game hears the stop at once. A freed effect's voices glide out so too,
+// and its buffer is deleted once the last of them has stopped.
 // Effects start at silence in their files.
 //
-// Voices are a fixed pool of sources. Every start gets a fresh channel
-// number; a channel whose sound has ended or was stopped stays a harmless
-// handle. When every source is busy the oldest one-shot gives way, never a
-// looping sound.
+// Voices are a fixed pool of sources, named by their place in it from 1.
+// When every source is busy the oldest one-shot gives way, never a looping
+// sound.
 //
 // All state is shared between the engine thread and the feeder under one
 // mutex; decoding happens outside it.
@@ -34,10 +37,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "audio_driver.h"
@@ -85,28 +86,22 @@ struct Feed {
   int fadeInDone = 0;               // frames of the fade-in already played
 };
 
-struct Voice {
+struct AudioVoice {
   ALuint source = 0;
-  HCHANNEL channel = 0;  // 0: free
+  bool busy = false;  // a sound was started on it and not let go
   std::uint64_t serial = 0;
   bool loop = false;
-  bool userPaused = false;
-  bool suspended = false;
+  bool paused = false;
   bool monoPannable = true;
   int volume = 100, pan = 0;  // as last set: the pan law's gain goes with the volume
   ALuint effectBuffer = 0;  // effects
-  HSTREAM stream = 0;       // streams
   std::shared_ptr<Feed> feed;
-  bool stopping = false;    // channel over, gain gliding to 0 until stopAt
+  bool stopping = false;    // stopped, gain gliding to 0 until stopAt
   Clock::time_point stopAt;
 };
 
-struct EffectData {
-  ALuint buffer = 0;
-  int refs = 0;
-};
-
-struct StreamData {
+// An opened stream: its file, which every play opens afresh.
+struct StreamFile {
   std::string path;
 };
 
@@ -147,7 +142,7 @@ class OpenALDriver final : public AudioDriver {
       alGetError();
       alGenSources(1, &source);
       if (alGetError() != AL_NO_ERROR) break;
-      Voice v;
+      AudioVoice v;
       v.source = source;
       voices_.push_back(v);
     }
@@ -176,8 +171,8 @@ class OpenALDriver final : public AudioDriver {
       std::lock_guard lock(mu_);
       if (!open_) return;
       // The program's end is a stop too: every sound glides out first.
-      for (Voice& v : voices_)
-        if (v.channel != 0 && !lost_) {
+      for (AudioVoice& v : voices_)
+        if (v.busy && !lost_) {
           GlideGainToSilence(v.source);
           gliding = true;
         }
@@ -189,65 +184,64 @@ class OpenALDriver final : public AudioDriver {
     }
     feeder_.reset();
     std::lock_guard lock(mu_);
-    for (Voice& v : voices_) {
-      if (v.channel != 0 || v.stopping) ReleaseVoice(v);
+    for (AudioVoice& v : voices_) {
+      if (v.busy || v.stopping) ReleaseVoice(v);
       alDeleteSources(1, &v.source);
     }
     voices_.clear();
-    for (auto& [path, data] : effects_) alDeleteBuffers(1, &data.buffer);
-    effects_.clear();
-    effectHandles_.clear();
+    for (const ALuint buffer : buffers_) alDeleteBuffers(1, &buffer);
+    for (const ALuint buffer : doomed_) alDeleteBuffers(1, &buffer);
+    buffers_.clear();
+    doomed_.clear();
     streams_.clear();
     CloseDeviceLocked();
     open_ = false;
   }
 
-  HEFFECT LoadEffect(const std::string& path, const std::string&) override {
-    if (path.empty()) return 0;
+  DeviceSound LoadEffect(const std::string& path) override {
     std::lock_guard lock(mu_);
     if (Dead()) return 0;
-    auto it = effects_.find(path);
-    if (it == effects_.end()) {
-      std::vector<std::int16_t> pcm;
-      int rate = 0;
-      if (!DecodeMono16(path, &pcm, &rate)) {
-        Log("audio: cannot decode effect " + path);
-        return 0;
-      }
-      EffectData data;
-      alGetError();
-      alGenBuffers(1, &data.buffer);
-      alBufferData(data.buffer, AL_FORMAT_MONO16, pcm.data(),
-                   static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)), rate);
-      if (alGetError() != AL_NO_ERROR) {
-        alDeleteBuffers(1, &data.buffer);
-        Log("audio: cannot buffer effect " + path);
-        return 0;
-      }
-      it = effects_.emplace(path, data).first;
+    std::vector<std::int16_t> pcm;
+    int rate = 0;
+    if (!DecodeMono16(path, &pcm, &rate)) {
+      Log("audio: cannot decode effect " + path);
+      return 0;
     }
-    ++it->second.refs;
-    const HEFFECT handle = nextEffect_++;
-    effectHandles_[handle] = path;
-    return handle;
+    ALuint buffer = 0;
+    alGetError();
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)),
+                 rate);
+    if (alGetError() != AL_NO_ERROR) {
+      alDeleteBuffers(1, &buffer);
+      Log("audio: cannot buffer effect " + path);
+      return 0;
+    }
+    buffers_.push_back(buffer);
+    return buffer;
   }
 
-  void FreeEffect(HEFFECT effect) override {
+  // A buffer cannot be deleted while a source holds it: one whose voice
+  // still glides out is deleted once that voice stops (ReleaseVoice).
+  void FreeEffect(DeviceSound effect) override {
     std::lock_guard lock(mu_);
-    const auto h = effectHandles_.find(effect);
-    if (h == effectHandles_.end()) return;
-    const auto it = effects_.find(h->second);
-    effectHandles_.erase(h);
-    if (!open_ || it == effects_.end() || --it->second.refs > 0) return;
-    // A buffer cannot be deleted while a source holds it.
-    for (Voice& v : voices_)
-      if ((v.channel != 0 || v.stopping) && v.effectBuffer == it->second.buffer) ReleaseVoice(v);
-    alDeleteBuffers(1, &it->second.buffer);
-    effects_.erase(it);
+    const auto buffer = static_cast<ALuint>(effect);
+    const auto it = std::find(buffers_.begin(), buffers_.end(), buffer);
+    if (!open_ || it == buffers_.end()) return;
+    buffers_.erase(it);
+    doomed_.push_back(buffer);
+    // The core has stopped the voices it plays on; any left are over.
+    for (AudioVoice& v : voices_)
+      if (v.busy && v.effectBuffer == buffer) {
+        if (Ended(v))
+          ReleaseVoice(v);
+        else
+          FadeOut(v);
+      }
+    DeleteDoomed();
   }
 
-  HSTREAM LoadStream(const std::string& path, const std::string&) override {
-    if (path.empty()) return 0;
+  DeviceSound LoadStream(const std::string& path) override {
     std::lock_guard lock(mu_);
     if (Dead()) return 0;
     SoundInfo info;
@@ -255,33 +249,26 @@ class OpenALDriver final : public AudioDriver {
       Log("audio: cannot open stream " + path);
       return 0;
     }
-    const HSTREAM handle = nextStream_++;
-    streams_[handle] = StreamData{path};
-    return handle;
+    streams_.push_back(std::make_unique<StreamFile>(StreamFile{path}));
+    return reinterpret_cast<DeviceSound>(streams_.back().get());
   }
 
-  void FreeStream(HSTREAM stream) override {
+  // A voice playing the stream keeps its own decoder and buffers.
+  void FreeStream(DeviceSound stream) override {
     std::lock_guard lock(mu_);
-    if (streams_.erase(stream) == 0) return;
-    // A freed stream that still plays stops as Stop does, gliding out: its
-    // voice keeps its own decoder and buffers until then.
-    for (Voice& v : voices_)
-      if (v.channel != 0 && v.feed && v.stream == stream) FadeOut(v);
+    std::erase_if(streams_, [&](const auto& s) { return reinterpret_cast<DeviceSound>(s.get()) == stream; });
   }
 
-  HCHANNEL PlayEffect(HEFFECT effect, int volume, int pan, float pitch, bool loop) override {
+  Voice PlayEffect(DeviceSound effect, int volume, int pan, float pitch, bool loop) override {
     std::lock_guard lock(mu_);
     if (Dead()) return 0;
-    const auto h = effectHandles_.find(effect);
-    if (h == effectHandles_.end()) return 0;
-    const auto it = effects_.find(h->second);
-    if (it == effects_.end()) return 0;
-    Voice* v = Acquire();
+    AudioVoice* v = Acquire();
     if (v == nullptr) return 0;
     const ALuint s = v->source;
-    alSourcei(s, AL_BUFFER, static_cast<ALint>(it->second.buffer));
+    const auto buffer = static_cast<ALuint>(effect);
+    alSourcei(s, AL_BUFFER, static_cast<ALint>(buffer));
     alSourcei(s, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    v->effectBuffer = it->second.buffer;
+    v->effectBuffer = buffer;
     v->loop = loop;
     v->monoPannable = true;
     SetupSource(*v, volume, pan, pitch, false);
@@ -289,17 +276,16 @@ class OpenALDriver final : public AudioDriver {
     return Assign(*v);
   }
 
-  HCHANNEL PlayStream(HSTREAM stream, bool loop, int volume) override {
+  Voice PlayStream(DeviceSound stream, bool loop, int volume) override {
     std::lock_guard lock(mu_);
     if (Dead()) return 0;
-    const auto it = streams_.find(stream);
-    if (it == streams_.end()) return 0;
+    const std::string& path = reinterpret_cast<const StreamFile*>(stream)->path;
     auto feed = std::make_shared<Feed>();
-    if (!feed->decoder.Open(it->second.path)) {
-      Log("audio: cannot open stream " + it->second.path);
+    if (!feed->decoder.Open(path)) {
+      Log("audio: cannot open stream " + path);
       return 0;
     }
-    Voice* v = Acquire();
+    AudioVoice* v = Acquire();
     if (v == nullptr) return 0;
     feed->loop = loop;
     feed->pieceFrames = std::max(256, feed->decoder.rate() / kStreamPiecesPerSecond);
@@ -312,85 +298,72 @@ class OpenALDriver final : public AudioDriver {
     alSourcei(s, AL_BUFFER, 0);
     alSourcei(s, AL_LOOPING, AL_FALSE);  // looping is done by the feeder
     v->effectBuffer = 0;
-    v->stream = stream;
     v->loop = loop;
     v->monoPannable = !stereo;
     SetupSource(*v, volume, 0, 1.0f, stereo && directChannels_);
     v->feed = std::move(feed);
     // The feeder fills the queue and starts the source at once.
-    const HCHANNEL channel = Assign(*v);
+    const Voice voice = Assign(*v);
     WakeFeeder();
-    return channel;
+    return voice;
   }
 
-  void SetPanning(HCHANNEL channel, int pan) override {
+  bool SetPanning(Voice voice, int pan) override {
     std::lock_guard lock(mu_);
-    Voice* v = Live(channel);
-    if (v == nullptr || !v->monoPannable) return;
+    AudioVoice* v = Sounding(voice);
+    if (v == nullptr) return false;
+    if (!v->monoPannable) return true;
     v->pan = pan;
     Place(*v);
+    return true;
   }
 
-  void SetVolume(HCHANNEL channel, int volume) override {
+  bool SetVolume(Voice voice, int volume) override {
     std::lock_guard lock(mu_);
-    Voice* v = Live(channel);
-    if (v == nullptr) return;
+    AudioVoice* v = Sounding(voice);
+    if (v == nullptr) return false;
     v->volume = volume;
     Place(*v);
+    return true;
   }
 
-  void SetPitch(HCHANNEL channel, float pitch) override {
+  bool SetPitch(Voice voice, float pitch) override {
     std::lock_guard lock(mu_);
-    if (Voice* v = Live(channel)) alSourcef(v->source, AL_PITCH, ClampPitch(pitch));
+    AudioVoice* v = Sounding(voice);
+    if (v == nullptr) return false;
+    alSourcef(v->source, AL_PITCH, ClampPitch(pitch));
+    return true;
   }
 
-  void Pause(HCHANNEL channel) override {
+  bool Pause(Voice voice) override {
     std::lock_guard lock(mu_);
-    Voice* v = Live(channel);
-    if (v == nullptr || v->userPaused) return;
-    v->userPaused = true;
+    AudioVoice* v = Sounding(voice);
+    if (v == nullptr) return false;
+    if (v->paused) return true;
+    v->paused = true;
     alSourcePause(v->source);
+    return true;
   }
 
-  void Resume(HCHANNEL channel) override {
+  bool Resume(Voice voice) override {
     std::lock_guard lock(mu_);
-    Voice* v = Live(channel);
-    if (v == nullptr || !v->userPaused) return;
-    v->userPaused = false;
-    if (!v->suspended) Restart(*v);
+    AudioVoice* v = Sounding(voice);
+    if (v == nullptr) return false;
+    if (!v->paused) return true;
+    v->paused = false;
+    Restart(*v);
+    return true;
   }
 
-  void Stop(HCHANNEL channel) override {
+  void Stop(Voice voice) override {
     std::lock_guard lock(mu_);
-    if (Voice* v = Live(channel)) FadeOut(*v);
+    if (AudioVoice* v = Playing(voice)) FadeOut(*v);
   }
 
-  // A paused channel is not playing; a suspended one still is, it only
-  // waits for the program to come back.
-  bool IsPlaying(HCHANNEL channel) override {
+  bool Ended(Voice voice) override {
     std::lock_guard lock(mu_);
-    const Voice* v = Live(channel);
-    return v != nullptr && !v->userPaused;
-  }
-
-  void PauseAll() override {
-    std::lock_guard lock(mu_);
-    if (Dead()) return;
-    for (Voice& v : voices_) {
-      if (v.channel == 0 || v.suspended || Ended(v)) continue;
-      v.suspended = true;
-      if (!v.userPaused) alSourcePause(v.source);
-    }
-  }
-
-  void ResumeAll() override {
-    std::lock_guard lock(mu_);
-    if (Dead()) return;
-    for (Voice& v : voices_) {
-      if (v.channel == 0 || !v.suspended) continue;
-      v.suspended = false;
-      if (!v.userPaused) Restart(v);
-    }
+    const AudioVoice* v = Playing(voice);
+    return v == nullptr || Ended(*v);
   }
 
   void Update(float) override {
@@ -426,7 +399,7 @@ class OpenALDriver final : public AudioDriver {
     device_ = nullptr;
   }
 
-  void SetupSource(Voice& v, int volume, int pan, float pitch, bool direct) {
+  void SetupSource(AudioVoice& v, int volume, int pan, float pitch, bool direct) {
     const ALuint s = v.source;
     alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
     alSourcef(s, AL_ROLLOFF_FACTOR, 0.0f);
@@ -440,23 +413,23 @@ class OpenALDriver final : public AudioDriver {
 
   // The voice's place and gain for its pan and volume. Only a mono sound
   // is panned; a stereo one plays as it is, at its volume's gain.
-  void Place(const Voice& v) {
+  void Place(const AudioVoice& v) {
     const PanPlacement p = v.monoPannable ? PlacePan(v.pan) : PanPlacement{0.0f, -1.0f, 1.0f};
     alSource3f(v.source, AL_POSITION, p.x, 0.0f, p.z);
     alSourcef(v.source, AL_GAIN, VolumeToGain(v.volume) * p.gain);
   }
 
-  HCHANNEL Assign(Voice& v) {
-    v.channel = nextChannel_++;
+  // The voice's number: its place in the pool, from 1.
+  Voice Assign(AudioVoice& v) {
+    v.busy = true;
     v.serial = nextSerial_++;
-    v.userPaused = false;
-    v.suspended = false;
-    return v.channel;
+    v.paused = false;
+    return static_cast<Voice>(&v - voices_.data()) + 1;
   }
 
-  // Whether a voice's sound has played out by itself.
-  bool Ended(const Voice& v) const {
-    if (lost_) return true;
+  // Whether a voice's sound has played out by itself (or was let go).
+  bool Ended(const AudioVoice& v) const {
+    if (lost_ || !v.busy) return true;
     ALint state = AL_STOPPED;
     alGetSourcei(v.source, AL_SOURCE_STATE, &state);
     if (state != AL_STOPPED) return false;
@@ -465,31 +438,30 @@ class OpenALDriver final : public AudioDriver {
     return !v.feed || v.feed->endQueued;
   }
 
-  // The voice playing `channel`, or null once that sound is over.
-  Voice* Live(HCHANNEL channel) {
-    if (channel == 0 || Dead()) return nullptr;
-    for (Voice& v : voices_) {
-      if (v.channel != channel) continue;
-      if (Ended(v)) {
-        ReleaseVoice(v);
-        return nullptr;
-      }
-      return &v;
-    }
-    return nullptr;
+  // The busy voice numbered `voice`, or null (none, or let go).
+  AudioVoice* Playing(Voice voice) {
+    if (voice == 0 || voice > voices_.size() || Dead()) return nullptr;
+    AudioVoice& v = voices_[voice - 1];
+    return v.busy ? &v : nullptr;
+  }
+
+  // The same while its sound goes on.
+  AudioVoice* Sounding(Voice voice) {
+    AudioVoice* v = Playing(voice);
+    return v != nullptr && !Ended(*v) ? v : nullptr;
   }
 
   // A free source: an idle one, else one whose sound ended, else one that
   // was stopped and is fading, else the oldest one-shot. Null when every
   // source plays a loop.
-  Voice* Acquire() {
-    Voice* oldest = nullptr;
-    Voice* fading = nullptr;
+  AudioVoice* Acquire() {
+    AudioVoice* oldest = nullptr;
+    AudioVoice* fading = nullptr;
     ReleaseFaded();
-    for (Voice& v : voices_) {
-      if (v.channel == 0 && !v.stopping) return &v;
+    for (AudioVoice& v : voices_) {
+      if (!v.busy && !v.stopping) return &v;
     }
-    for (Voice& v : voices_) {
+    for (AudioVoice& v : voices_) {
       if (v.stopping) {
         if (fading == nullptr || v.stopAt < fading->stopAt) fading = &v;
         continue;
@@ -506,23 +478,23 @@ class OpenALDriver final : public AudioDriver {
     return oldest;
   }
 
-  // Ends the channel now and turns its voice down; the source stops once the
-  // glide to silence has been mixed (ReleaseFaded).
-  void FadeOut(Voice& v) {
+  // Turns the voice down; the source stops once the glide to silence has
+  // been mixed (ReleaseFaded).
+  void FadeOut(AudioVoice& v) {
     GlideGainToSilence(v.source);
     if (v.feed) v.feed->detached = true;  // what is queued is enough
-    v.channel = 0;
+    v.busy = false;
     v.stopping = true;
     v.stopAt = Clock::now() + kStopHold;
   }
 
   void ReleaseFaded() {
     const Clock::time_point now = Clock::now();
-    for (Voice& v : voices_)
+    for (AudioVoice& v : voices_)
       if (v.stopping && now >= v.stopAt) ReleaseVoice(v);
   }
 
-  void ReleaseVoice(Voice& v) {
+  void ReleaseVoice(AudioVoice& v) {
     v.stopping = false;
     alSourceStop(v.source);
     alSourcei(v.source, AL_BUFFER, 0);
@@ -531,16 +503,25 @@ class OpenALDriver final : public AudioDriver {
       alDeleteBuffers(static_cast<ALsizei>(v.feed->buffers.size()), v.feed->buffers.data());
       v.feed.reset();
     }
-    v.channel = 0;
+    v.busy = false;
     v.effectBuffer = 0;
-    v.stream = 0;
-    v.userPaused = false;
-    v.suspended = false;
+    v.paused = false;
+    if (!doomed_.empty()) DeleteDoomed();
+  }
+
+  // Deletes the freed buffers no source holds any more.
+  void DeleteDoomed() {
+    std::erase_if(doomed_, [&](ALuint buffer) {
+      for (const AudioVoice& v : voices_)
+        if ((v.busy || v.stopping) && v.effectBuffer == buffer) return false;
+      alDeleteBuffers(1, &buffer);
+      return true;
+    });
   }
 
   // Continues a paused voice. A stream that ran dry while paused is left to
   // the feeder, which restarts it from fresh buffers.
-  void Restart(Voice& v) {
+  void Restart(AudioVoice& v) {
     ALint state = AL_STOPPED;
     alGetSourcei(v.source, AL_SOURCE_STATE, &state);
     if (state == AL_PAUSED) alSourcePlay(v.source);
@@ -605,8 +586,8 @@ class OpenALDriver final : public AudioDriver {
         feed->idle.push_back(buffer);
       }
       if (feed->decoderDone) feed->endQueued = true;
-      const Voice* v = VoiceOf(*feed);
-      if (v != nullptr && !v->userPaused && !v->suspended && state != AL_PLAYING && frames > 0)
+      const AudioVoice* v = VoiceOf(*feed);
+      if (v != nullptr && !v->paused && state != AL_PLAYING && frames > 0)
         alSourcePlay(source);
     }
   }
@@ -646,8 +627,8 @@ class OpenALDriver final : public AudioDriver {
     return true;
   }
 
-  const Voice* VoiceOf(const Feed& feed) const {
-    for (const Voice& v : voices_)
+  const AudioVoice* VoiceOf(const Feed& feed) const {
+    for (const AudioVoice& v : voices_)
       if (v.feed.get() == &feed) return &v;
     return nullptr;
   }
@@ -665,8 +646,8 @@ class OpenALDriver final : public AudioDriver {
         alcGetIntegerv(device_, ALC_CONNECTED, 1, &connected);
         if (connected == ALC_FALSE) lost_ = true;
       }
-      for (const Voice& v : voices_)
-        if (v.channel != 0 && v.feed && !v.feed->endQueued) feeds.emplace_back(v.feed, v.source);
+      for (const AudioVoice& v : voices_)
+        if (v.busy && v.feed && !v.feed->endQueued) feeds.emplace_back(v.feed, v.source);
     }
     for (const auto& [feed, source] : feeds) Pump(feed, source);
     // The last owner of a stopped stream closes its file here.
@@ -685,13 +666,10 @@ class OpenALDriver final : public AudioDriver {
   bool directChannels_ = false;
   bool canDetectLoss_ = false;
 
-  std::vector<Voice> voices_;
-  std::map<std::string, EffectData> effects_;  // by path
-  std::unordered_map<HEFFECT, std::string> effectHandles_;
-  std::unordered_map<HSTREAM, StreamData> streams_;
-  HEFFECT nextEffect_ = 1;
-  HSTREAM nextStream_ = 1;
-  HCHANNEL nextChannel_ = 1;
+  std::vector<AudioVoice> voices_;
+  std::vector<ALuint> buffers_;  // the effects loaded and not freed
+  std::vector<ALuint> doomed_;   // freed effects a gliding voice still holds
+  std::vector<std::unique_ptr<StreamFile>> streams_;
   std::uint64_t nextSerial_ = 1;
 };
 

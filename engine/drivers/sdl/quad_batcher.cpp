@@ -90,11 +90,11 @@ void QuadBatcher::Settle(std::size_t index) {
   }
 }
 
-void QuadBatcher::Add(const hgeQuad& quad) {
+void QuadBatcher::Add(const hgeQuad& quad, Texture texture) {
   ++stats_.quadsIn;
   if (record_) record_->push_back(quad);
-  if (!items_.empty() && (quad.tex != tex_ || quad.blend != blend_)) Flush();
-  tex_ = quad.tex;
+  if (!items_.empty() && (texture != tex_ || quad.blend != blend_)) Flush();
+  tex_ = texture;
   blend_ = quad.blend;
   Item item;
   if (!merging_ || !AsRect(quad, &item)) {

@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -20,8 +21,10 @@ namespace zorva {
 
 class QuadBatcher {
  public:
+  // A texture as the driver names it (an SDL_Texture); 0: untextured.
+  using Texture = std::uintptr_t;
   // Receives one submission: triangles as vertices and indices.
-  using SubmitFn = std::function<void(HTEXTURE tex, int blend, const std::vector<SDL_Vertex>& vertices,
+  using SubmitFn = std::function<void(Texture texture, int blend, const std::vector<SDL_Vertex>& vertices,
                                       const std::vector<int>& indices)>;
 
   struct Stats {
@@ -35,7 +38,8 @@ class QuadBatcher {
   void SetMerging(bool on) { merging_ = on; }
   bool Merging() const { return merging_; }
 
-  void Add(const hgeQuad& quad);
+  // The quad drawn with `texture` (quad.tex is not read).
+  void Add(const hgeQuad& quad, Texture texture);
   // Submits what is pending (on a state change, a clear, the scene's end).
   void Flush();
 
@@ -66,7 +70,7 @@ class QuadBatcher {
 
   SubmitFn submit_;
   bool merging_ = true;
-  HTEXTURE tex_ = 0;
+  Texture tex_ = 0;
   int blend_ = 0;
   std::vector<Item> items_;
   std::vector<SDL_Vertex> vertices_;

@@ -59,7 +59,7 @@ int MouseKey(Uint8 button) {
 
 SdlVideo::SdlVideo(LogFn log)
     : log_(std::move(log)),
-      batcher_([this](HTEXTURE tex, int blend, const std::vector<SDL_Vertex>& v, const std::vector<int>& i) {
+      batcher_([this](DeviceTexture tex, int blend, const std::vector<SDL_Vertex>& v, const std::vector<int>& i) {
         Submit(tex, blend, v, i);
       }) {}
 
@@ -185,8 +185,6 @@ void SdlVideo::Close() {
   padKeys_ = PadKeys();
   if (ownsPads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   ownsPads_ = false;
-  for (auto& [id, t] : textures_) SDL_DestroyTexture(t.sdl);
-  textures_.clear();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   renderer_ = nullptr;
   if (window_) {
@@ -420,8 +418,8 @@ void SdlVideo::Clear(DWORD color) {
   SDL_RenderClear(renderer_);
 }
 
-void SdlVideo::RenderQuad(const hgeQuad& quad) {
-  if (renderer_) batcher_.Add(quad);
+void SdlVideo::RenderQuad(const hgeQuad& quad, const TextureRef& texture) {
+  if (renderer_) batcher_.Add(quad, texture.device);
 }
 
 void SdlVideo::EndScene() {
@@ -435,25 +433,21 @@ void SdlVideo::EndScene() {
   }
 }
 
-void SdlVideo::Submit(HTEXTURE tex, int blend, const std::vector<SDL_Vertex>& vertices,
+void SdlVideo::Submit(DeviceTexture texture, int blend, const std::vector<SDL_Vertex>& vertices,
                       const std::vector<int>& indices) {
   // BLEND_COLORADD (vertex colour added to the texture) has no SDL
   // equivalent: it is drawn as the usual multiply.
   SDL_BlendMode mode = (blend & BLEND_ALPHAADD) ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-  SDL_Texture* sdl = nullptr;
-  if (tex != 0) {
-    auto it = textures_.find(tex);
-    if (it == textures_.end()) return;  // a freed texture draws nothing
-    sdl = it->second.sdl;
+  auto* sdl = reinterpret_cast<SDL_Texture*>(texture);
+  if (sdl != nullptr)
     SDL_SetTextureBlendMode(sdl, mode);
-  } else {
+  else
     SDL_SetRenderDrawBlendMode(renderer_, mode);
-  }
   SDL_RenderGeometry(renderer_, sdl, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                      static_cast<int>(indices.size()));
 }
 
-HTEXTURE SdlVideo::CreateTexture(int width, int height, const DWORD* pixels) {
+DeviceTexture SdlVideo::CreateTexture(int width, int height, const DWORD* pixels) {
   if (!renderer_ || width <= 0 || height <= 0) return 0;
   SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
   if (!t) {
@@ -463,32 +457,13 @@ HTEXTURE SdlVideo::CreateTexture(int width, int height, const DWORD* pixels) {
   SDL_UpdateTexture(t, nullptr, pixels, width * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, settings_.textureFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  HTEXTURE id = nextTexture_++;
-  textures_[id] = {t, width, height};
-  return id;
+  return reinterpret_cast<DeviceTexture>(t);
 }
 
-void SdlVideo::FreeTexture(HTEXTURE tex) {
-  auto it = textures_.find(tex);
-  if (it == textures_.end()) return;
+void SdlVideo::FreeTexture(DeviceTexture texture) {
+  if (texture == 0 || !renderer_) return;
   batcher_.Flush();  // pending quads may still use it
-  SDL_DestroyTexture(it->second.sdl);
-  textures_.erase(it);
-}
-
-SDL_Texture* SdlVideo::SdlTexture(HTEXTURE tex) const {
-  auto it = textures_.find(tex);
-  return it == textures_.end() ? nullptr : it->second.sdl;
-}
-
-int SdlVideo::TextureWidth(HTEXTURE tex) {
-  auto it = textures_.find(tex);
-  return it == textures_.end() ? 0 : it->second.w;
-}
-
-int SdlVideo::TextureHeight(HTEXTURE tex) {
-  auto it = textures_.find(tex);
-  return it == textures_.end() ? 0 : it->second.h;
+  SDL_DestroyTexture(reinterpret_cast<SDL_Texture*>(texture));
 }
 
 bool ShowStandaloneBox(const std::string& caption, const std::string& text, unsigned type, const LogFn& log) {

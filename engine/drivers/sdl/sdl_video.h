@@ -47,19 +47,18 @@ class SdlVideo final : public VideoDriver {
 
   bool BeginScene() override;
   void Clear(DWORD color) override;
-  void RenderQuad(const hgeQuad& quad) override;
+  void RenderQuad(const hgeQuad& quad, const TextureRef& texture) override;
   void EndScene() override;
 
-  HTEXTURE CreateTexture(int width, int height, const DWORD* pixels) override;
-  void FreeTexture(HTEXTURE tex) override;
-  int TextureWidth(HTEXTURE tex) override;
-  int TextureHeight(HTEXTURE tex) override;
+  // A device texture is its SDL_Texture; those left when the window closes
+  // go with its renderer.
+  DeviceTexture CreateTexture(int width, int height, const DWORD* pixels) override;
+  void FreeTexture(DeviceTexture texture) override;
 
   // For tests and benchmarks.
   SDL_Renderer* Renderer() { return renderer_; }
   SDL_Window* Window() { return window_; }
   QuadBatcher& Batcher() { return batcher_; }
-  SDL_Texture* SdlTexture(HTEXTURE tex) const;
   const std::string& DriverName() const { return driver_; }
   const std::string& RendererName() const { return rendererName_; }
 
@@ -71,7 +70,8 @@ class SdlVideo final : public VideoDriver {
  private:
   // SDL's performance counter in seconds.
   double CounterSeconds() const;
-  void Submit(HTEXTURE tex, int blend, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
+  void Submit(DeviceTexture texture, int blend, const std::vector<SDL_Vertex>& vertices,
+              const std::vector<int>& indices);
   void EmitPendingKey(InputSink& sink, int chr);
   void EmitPadKey(InputSink& sink, int key, bool down, bool repeat);
   void LogicalMouse(float* x, float* y);
@@ -85,12 +85,6 @@ class SdlVideo final : public VideoDriver {
   SDL_Renderer* renderer_ = nullptr;
   bool ownsVideo_ = false;
   std::string driver_, rendererName_;
-  struct Texture {
-    SDL_Texture* sdl = nullptr;
-    int w = 0, h = 0;
-  };
-  std::map<HTEXTURE, Texture> textures_;
-  HTEXTURE nextTexture_ = 1;
   QuadBatcher batcher_;
   // Game controllers by instance id, and the keys they give.
   std::map<SDL_JoystickID, SDL_GameController*> pads_;

@@ -1,8 +1,10 @@
-// The headless twin's sound driver: no device and no mixing, but real handles and
-// real channel lifetimes, so the game's "is the music still playing" logic
-// behaves as it would with sound. Time only moves through Update(dt).
-#include <map>
-#include <unordered_map>
+// The headless twin's sound driver: no device and no mixing, but each
+// voice's sound keeps time, so the game's "is the music still playing"
+// logic behaves as it would with sound. Time only moves through Update(dt).
+// Its device objects are the sounds' lengths; the handles over them are
+// the core's, as for the real mixer.
+#include <memory>
+#include <vector>
 
 #include "headless_audio.h"
 #include "mixer_rules.h"
@@ -15,150 +17,93 @@ class HeadlessAudio final : public AudioDriver {
  public:
   bool Open() override { return true; }
   void Close() override {
-    channels_.clear();
-    effects_.clear();
-    effectPaths_.clear();
-    streams_.clear();
+    voices_.clear();
+    sounds_.clear();
   }
 
-  HEFFECT LoadEffect(const std::string& path, const std::string&) override {
-    if (path.empty()) return 0;
-    auto shared = effectPaths_.find(path);
-    if (shared == effectPaths_.end()) {
-      SoundInfo info;
-      if (!ProbeSoundFile(path, &info) || info.frames <= 0) return 0;
-      shared = effectPaths_.emplace(path, Shared{info.Seconds(), 0}).first;
-    }
-    ++shared->second.refs;
-    const HEFFECT handle = nextEffect_++;
-    effects_[handle] = path;
-    return handle;
-  }
+  // Effects hold audio; an empty file is no effect.
+  DeviceSound LoadEffect(const std::string& path) override { return Load(path, false); }
+  void FreeEffect(DeviceSound effect) override { Free(effect); }
+  DeviceSound LoadStream(const std::string& path) override { return Load(path, true); }
+  void FreeStream(DeviceSound stream) override { Free(stream); }
 
-  void FreeEffect(HEFFECT effect) override {
-    const auto it = effects_.find(effect);
-    if (it == effects_.end()) return;
-    const std::string path = it->second;
-    effects_.erase(it);
-    auto shared = effectPaths_.find(path);
-    if (--shared->second.refs > 0) return;
-    // The sound is gone: whatever still plays it falls silent.
-    std::erase_if(channels_, [&](const auto& c) { return !c.second.stream && c.second.source == path; });
-    effectPaths_.erase(shared);
+  Voice PlayEffect(DeviceSound effect, int, int, float pitch, bool loop) override {
+    return Start(effect, ClampPitch(pitch), loop);
   }
+  Voice PlayStream(DeviceSound stream, bool loop, int) override { return Start(stream, 1.0f, loop); }
 
-  HSTREAM LoadStream(const std::string& path, const std::string&) override {
-    if (path.empty()) return 0;
-    SoundInfo info;
-    if (!ProbeSoundFile(path, &info)) return 0;
-    const HSTREAM handle = nextStream_++;
-    streams_[handle] = info.Seconds();
-    return handle;
+  bool SetPanning(Voice voice, int) override { return !Ended(voice); }
+  bool SetVolume(Voice voice, int) override { return !Ended(voice); }
+  bool SetPitch(Voice voice, float pitch) override {
+    Sounding* v = Sounds(voice);
+    if (v != nullptr) v->pitch = ClampPitch(pitch);
+    return v != nullptr;
   }
-
-  void FreeStream(HSTREAM stream) override {
-    if (streams_.erase(stream) == 0) return;
-    std::erase_if(channels_, [&](const auto& c) { return c.second.stream && c.second.streamHandle == stream; });
+  bool Pause(Voice voice) override {
+    Sounding* v = Sounds(voice);
+    if (v != nullptr) v->paused = true;
+    return v != nullptr;
   }
-
-  HCHANNEL PlayEffect(HEFFECT effect, int volume, int pan, float pitch, bool loop) override {
-    const auto it = effects_.find(effect);
-    if (it == effects_.end()) return 0;
-    Channel c;
-    c.source = it->second;
-    c.length = effectPaths_.at(it->second).seconds;
-    c.pitch = ClampPitch(pitch);
-    c.loop = loop;
-    return Start(c);
+  bool Resume(Voice voice) override {
+    Sounding* v = Sounds(voice);
+    if (v != nullptr) v->paused = false;
+    return v != nullptr;
   }
-
-  HCHANNEL PlayStream(HSTREAM stream, bool loop, int volume) override {
-    const auto it = streams_.find(stream);
-    if (it == streams_.end()) return 0;
-    Channel c;
-    c.stream = true;
-    c.streamHandle = stream;
-    c.length = it->second;
-    c.loop = loop;
-    return Start(c);
+  void Stop(Voice voice) override {
+    if (Sounding* v = Find(voice)) v->busy = false;
   }
-
-  void SetPanning(HCHANNEL, int) override {}
-  void SetVolume(HCHANNEL, int) override {}
-  void SetPitch(HCHANNEL channel, float pitch) override {
-    if (Channel* c = Find(channel)) c->pitch = ClampPitch(pitch);
-  }
-  void Pause(HCHANNEL channel) override {
-    if (Channel* c = Find(channel)) c->paused = true;
-  }
-  void Resume(HCHANNEL channel) override {
-    if (Channel* c = Find(channel)) c->paused = false;
-  }
-  void Stop(HCHANNEL channel) override { channels_.erase(channel); }
-
-  // A paused channel is not playing; a suspended one still is (it only
-  // waits for the program to come back).
-  bool IsPlaying(HCHANNEL channel) override {
-    const Channel* c = Find(channel);
-    return c != nullptr && !c->paused;
-  }
-
-  void PauseAll() override {
-    for (auto& [id, c] : channels_) c.suspended = true;
-  }
-  void ResumeAll() override {
-    for (auto& [id, c] : channels_) c.suspended = false;
+  bool Ended(Voice voice) override {
+    const Sounding* v = Find(voice);
+    return v == nullptr || (!v->loop && v->played >= v->length);
   }
 
   void Update(float dt) override {
     if (dt <= 0.0f) return;
-    for (auto it = channels_.begin(); it != channels_.end();) {
-      Channel& c = it->second;
-      if (!c.paused && !c.suspended && !c.loop) {
-        c.played += double(dt) * c.pitch;
-        if (c.played >= c.length) {
-          it = channels_.erase(it);
-          continue;
-        }
-      }
-      ++it;
-    }
+    for (Sounding& v : voices_)
+      if (v.busy && !v.paused && !v.loop) v.played += double(dt) * v.pitch;
   }
 
  private:
-  struct Shared {
-    double seconds;
-    int refs;
+  struct Sound {
+    double seconds = 0.0;  // at pitch 1
   };
-  struct Channel {
-    bool stream = false;
-    std::string source;       // effect path
-    HSTREAM streamHandle = 0;
-    double length = 0.0;      // seconds at pitch 1
-    double played = 0.0;      // seconds of the sound already played
+  struct Sounding {
+    bool busy = false;
+    double length = 0.0;  // seconds at pitch 1
+    double played = 0.0;  // seconds of the sound already played
     float pitch = 1.0f;
     bool loop = false;
     bool paused = false;
-    bool suspended = false;
   };
 
-  HCHANNEL Start(const Channel& c) {
-    const HCHANNEL id = nextChannel_++;
-    channels_[id] = c;
-    return id;
+  DeviceSound Load(const std::string& path, bool stream) {
+    SoundInfo info;
+    if (!ProbeSoundFile(path, &info) || (!stream && info.frames <= 0)) return 0;
+    sounds_.push_back(std::make_unique<Sound>(Sound{info.Seconds()}));
+    return reinterpret_cast<DeviceSound>(sounds_.back().get());
   }
-  Channel* Find(HCHANNEL channel) {
-    const auto it = channels_.find(channel);
-    return it == channels_.end() ? nullptr : &it->second;
+  void Free(DeviceSound sound) {
+    std::erase_if(sounds_, [&](const auto& s) { return reinterpret_cast<DeviceSound>(s.get()) == sound; });
   }
 
-  std::map<HCHANNEL, Channel> channels_;
-  std::unordered_map<HEFFECT, std::string> effects_;
-  std::map<std::string, Shared> effectPaths_;
-  std::unordered_map<HSTREAM, double> streams_;
-  HEFFECT nextEffect_ = 1;
-  HSTREAM nextStream_ = 1;
-  HCHANNEL nextChannel_ = 1;
+  // A voice whose sound is over, or a new one: as many voices as sounds at
+  // once.
+  Voice Start(DeviceSound sound, float pitch, bool loop) {
+    std::size_t i = 0;
+    while (i < voices_.size() && voices_[i].busy && !Ended(static_cast<Voice>(i + 1))) ++i;
+    if (i == voices_.size()) voices_.emplace_back();
+    voices_[i] = Sounding{true, reinterpret_cast<const Sound*>(sound)->seconds, 0.0, pitch, loop, false};
+    return static_cast<Voice>(i + 1);
+  }
+  Sounding* Find(Voice voice) {
+    if (voice == 0 || voice > voices_.size() || !voices_[voice - 1].busy) return nullptr;
+    return &voices_[voice - 1];
+  }
+  // The voice while its sound goes on.
+  Sounding* Sounds(Voice voice) { return Ended(voice) ? nullptr : Find(voice); }
+
+  std::vector<Sounding> voices_;
+  std::vector<std::unique_ptr<Sound>> sounds_;
 };
 
 }  // namespace

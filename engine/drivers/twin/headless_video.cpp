@@ -81,7 +81,6 @@ bool HeadlessVideo::PaceFrame(const FramePace& pace) {
 bool HeadlessVideo::WaitWhileSuspended(int passes) { return twin_.frameHook && passes <= 1000000; }
 
 void HeadlessVideo::Close() {
-  textures_.clear();
   if (open_) SetTextObserver(nullptr);
   open_ = false;
 }
@@ -104,7 +103,7 @@ void HeadlessVideo::EndScene() {
   inScene_ = false;
 }
 
-void HeadlessVideo::RenderQuad(const hgeQuad& quad) {
+void HeadlessVideo::RenderQuad(const hgeQuad& quad, const TextureRef& texture) {
   hgeHeadless::DrawCall call;
   call.kind = hgeHeadless::DrawCall::Quad;
   call.tex = quad.tex;
@@ -124,8 +123,8 @@ void HeadlessVideo::RenderQuad(const hgeQuad& quad) {
   call.y = y0;
   call.w = x1 - x0;
   call.h = y1 - y0;
-  float tw = static_cast<float>(TextureWidth(quad.tex));
-  float th = static_cast<float>(TextureHeight(quad.tex));
+  const auto tw = static_cast<float>(texture.width);
+  const auto th = static_cast<float>(texture.height);
   call.tx = u0 * tw;
   call.ty = w0 * th;
   call.tw = (u1 - u0) * tw;
@@ -146,25 +145,6 @@ void HeadlessVideo::RecordText(float x, float y, int align, const std::string& t
   call.color = color;
   call.scale = scale;
   twin_.current.push_back(call);
-}
-
-HTEXTURE HeadlessVideo::CreateTexture(int width, int height, const DWORD*) {
-  if (width <= 0 || height <= 0) return 0;
-  HTEXTURE id = nextTexture_++;
-  textures_[id] = {width, height};
-  return id;
-}
-
-void HeadlessVideo::FreeTexture(HTEXTURE tex) { textures_.erase(tex); }
-
-int HeadlessVideo::TextureWidth(HTEXTURE tex) {
-  auto it = textures_.find(tex);
-  return it == textures_.end() ? 0 : it->second.w;
-}
-
-int HeadlessVideo::TextureHeight(HTEXTURE tex) {
-  auto it = textures_.find(tex);
-  return it == textures_.end() ? 0 : it->second.h;
 }
 
 }  // namespace zorva

@@ -1,11 +1,10 @@
 // The headless twin's video driver: no window, a scripted clock, a frame
-// limit and a frame hook, scripted input delivered in PumpEvents, texture
-// sizes only, and a record of every quad and text drawn.
+// limit and a frame hook, scripted input delivered in PumpEvents, textures
+// without pixels, and a record of every quad and text drawn.
 #pragma once
 
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -71,13 +70,12 @@ class HeadlessVideo final : public VideoDriver, public TextObserver {
 
   bool BeginScene() override;
   void Clear(DWORD color) override;
-  void RenderQuad(const hgeQuad& quad) override;
+  void RenderQuad(const hgeQuad& quad, const TextureRef& texture) override;
   void EndScene() override;
 
-  HTEXTURE CreateTexture(int width, int height, const DWORD* pixels) override;
-  void FreeTexture(HTEXTURE tex) override;
-  int TextureWidth(HTEXTURE tex) override;
-  int TextureHeight(HTEXTURE tex) override;
+  // No pixels are kept: a texture is a number, its size the core's.
+  DeviceTexture CreateTexture(int, int, const DWORD*) override { return nextTexture_++; }
+  void FreeTexture(DeviceTexture) override {}
 
   void RecordText(float x, float y, int align, const std::string& text, DWORD color, float scale);
   const VideoSettings& Settings() const { return settings_; }
@@ -91,11 +89,7 @@ class HeadlessVideo final : public VideoDriver, public TextObserver {
   // Scripted key and mouse state, for the flags and position of key events.
   bool keys_[256] = {};
   float mouseX_ = 0, mouseY_ = 0;
-  struct Size {
-    int w = 0, h = 0;
-  };
-  std::map<HTEXTURE, Size> textures_;
-  HTEXTURE nextTexture_ = 1;
+  DeviceTexture nextTexture_ = 1;
   bool inScene_ = false;
   bool open_ = false;
 };

@@ -25,20 +25,21 @@ namespace {
 
 class HeadlessDrivers final : public Drivers {
  public:
-  explicit HeadlessDrivers(const hgeHeadless::Options& options) { twin_.options = options; }
+  explicit HeadlessDrivers(const hgeHeadless::Options& options) : record_(&twin_.sounds) {
+    twin_.options = options;
+  }
 
   std::unique_ptr<VideoDriver> IdleVideo(LogFn) override { return MakeNullVideo(RecordMessageBox); }
-  std::unique_ptr<audio::AudioDriver> IdleAudio() override {
-    return audio::MakeRecordedAudio(audio::MakeSilentAudio(), &twin_.sounds);
-  }
+  std::unique_ptr<audio::AudioDriver> IdleAudio() override { return audio::MakeSilentAudio(); }
   std::unique_ptr<VideoDriver> Video(LogFn) override { return std::make_unique<HeadlessVideo>(twin_); }
 
   std::unique_ptr<audio::AudioDriver> OpenAudio(bool*, const LogFn& log) override {
-    auto audio = audio::MakeRecordedAudio(audio::MakeHeadlessAudio(), &twin_.sounds);
+    auto audio = audio::MakeHeadlessAudio();
     audio->Open();
     log("Audio: headless channels (recorded)");
     return audio;
   }
+  SoundObserver* SoundRecord() override { return &record_; }
 
   std::string DataDir() const override { return twin_.options.dataDir; }
   std::string WriteDir() const override { return twin_.options.writeDir; }
@@ -54,6 +55,7 @@ class HeadlessDrivers final : public Drivers {
 
  private:
   HeadlessTwin twin_;
+  audio::SoundRecord record_;
   std::uint32_t clockSeeds_ = 0;
 };
 
