@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -31,7 +33,35 @@ namespace {
 using namespace testing;
 using std::chrono::milliseconds;
 
-void Sleep(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
+// The wave file the child's OpenAL writes; empty for the other devices.
+std::string gWave;
+
+// Waits until the device has mixed another `ms` of sound. The wave device
+// mixes by the clock, but a mixing thread the load holds off catches up in
+// one burst, with the sources as they are by then: a test that only slept
+// could stop a sound before its last stretch was ever mixed. So the wait
+// is for the file to grow by that much (the header's byte rate), with a
+// generous bound; other devices are given the time itself.
+void Sleep(int ms) {
+  const auto end = std::chrono::steady_clock::now() + milliseconds(ms);
+  std::error_code error;
+  auto size = [&] { return std::filesystem::file_size(gWave, error); };
+  std::uint32_t byteRate = 0;
+  if (!gWave.empty() && size() >= 44 && !error) {
+    std::ifstream in(gWave, std::ios::binary);
+    in.seekg(28);
+    unsigned char b[4] = {};
+    if (in.read(reinterpret_cast<char*>(b), 4)) byteRate = b[0] | b[1] << 8 | b[2] << 16 | std::uint32_t(b[3]) << 24;
+  }
+  if (byteRate == 0) {
+    std::this_thread::sleep_until(end);
+    return;
+  }
+  const std::uintmax_t want = size() + std::uintmax_t(byteRate) * std::uintmax_t(ms) / 1000;
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::this_thread::sleep_until(end);
+  while (size() < want && !error && std::chrono::steady_clock::now() < bound) std::this_thread::sleep_for(milliseconds(2));
+}
 
 // What the child tells the parent: named numbers and the mixer's log.
 class Report {
@@ -73,6 +103,7 @@ Outcome RunMixer(const TempDir& dir, const std::string& drivers, const Body& bod
   }
   const pid_t pid = fork();
   if (pid == 0) {
+    gWave = drivers == "wave" ? wave : std::string();
     setenv("ALSOFT_CONF", conf.c_str(), 1);
     unsetenv("ALSOFT_DRIVERS");
     int code = 0;
