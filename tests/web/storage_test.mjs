@@ -14,6 +14,36 @@ import {
 import { showsMenu } from './pixels.mjs';
 import { iniValue, sleep } from './support.mjs';
 
+// Waits until the browser refuses a write for the quota: Chromium checks a
+// write against the space it has cached, so for a while after the quota is
+// lowered writes still go through (seen: the handle stored with a usage of
+// 4734 bytes and a quota of 1; here the probe's 60th try, about 30 s on, is
+// the first refused). The probe writes to a database of its own, not the
+// page's.
+async function quotaEnforced(g, seconds = 120) {
+  let last = null;
+  for (let probes = 1, end = Date.now() + seconds * 1000; Date.now() < end; ++probes) {
+    last = await g.frame.evaluate(() => new Promise((ok) => {
+      const open = indexedDB.open('quota-probe');
+      open.onupgradeneeded = () => open.result.createObjectStore('p');
+      open.onerror = () => ok(open.error ? open.error.name : 'error');
+      open.onsuccess = () => {
+        const db = open.result;
+        const tx = db.transaction('p', 'readwrite');
+        tx.objectStore('p').put(new Uint8Array(4096), Date.now());
+        tx.oncomplete = () => { db.close(); ok('stored'); };
+        tx.onabort = () => { db.close(); ok(tx.error ? tx.error.name : 'aborted'); };
+      };
+    }));
+    if (last === 'QuotaExceededError') {
+      console.log(`full store: the browser refused a write over the quota at the probe's try ${probes}`);
+      return;
+    }
+    await sleep(500);
+  }
+  assert.fail(`the browser still takes writes over the quota after ${seconds} s (the probe's last write: ${last})`);
+}
+
 test('a full store: the game goes on after Enter, the notice says the storage is full, the old table is kept whole', async () => {
   await withBrowser(async (browser) => {
     const g = await open(browser, 'quota');
@@ -27,6 +57,7 @@ test('a full store: the game goes on after Enter, the notice says the storage is
       await g.cdp.send('Storage.overrideQuotaForOrigin', { origin: g.server.origin, quotaSize: 1 });
       await g.page.reload();
       g.frame = g.page.mainFrame();
+      await quotaEnforced(g);
       await g.start();
       await play(g);
       await toHandleEntry(g);
