@@ -164,9 +164,13 @@ test('a short press of Down moves the paddle as far as the rules give, as in the
           `moved ${moved.toFixed(1)} px (expected ${expected.toFixed(1)}); a 100 ms press: ${asIf100ms.toFixed(1)} px ` +
           `(rules: ${(kSteer * 0.1 + glide(glideTime)).toFixed(1)})`);
         // The drawn position is rounded down to whole pixels, and which frame
-        // took each key is known from outside the game only to a frame.
-        const frame = (s.frames[stop.frame] - s.frames[go.frame]) / (stop.frame - go.frame);
-        assert.ok(Math.abs(moved - expected) <= 0.05 * expected + kSteer * frame + 1,
+        // took each key is known from outside the game only to a frame: the
+        // start and the end of the drive may each be off by one of the frames
+        // beside them (on a loaded machine a single frame can be several
+        // times the others; the pause's end barely moves the paddle).
+        const beside = (k) => Math.max(s.frames[k.frame] - s.frames[k.frame - 1],
+          k.frame + 1 < s.frames.length ? s.frames[k.frame + 1] - s.frames[k.frame] : 0);
+        assert.ok(Math.abs(moved - expected) <= 0.05 * expected + kSteer * (beside(go) + beside(up)) + 1,
           `moved ${moved.toFixed(1)} px, expected ${expected.toFixed(1)} (held ${(held * 1000).toFixed(1)} ms, ${fps.toFixed(0)} frames a second)`);
         g.assertClean();
         return;
