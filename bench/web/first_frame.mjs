@@ -9,7 +9,9 @@
 // draw call, and the first animation frame after it, which is when the
 // drawn frame has been presented. Both are read from performance.now(),
 // whose origin is the navigation's start. The game's start screen is
-// clicked the moment it asks for the gesture. The pages take turns, the
+// clicked the moment it asks for the gesture (window.zorvaState becomes
+// "waiting"). Nothing polls the page: the hook resolves a promise at each of
+// these moments, and the benchmark awaits it. The pages take turns, the
 // order swapped every round, each load in a fresh browser context with the
 // cache off, after one untimed load of each.
 //
@@ -38,13 +40,19 @@ const otherName = (dir) => {
 function hook() {
   const t = { draw: null, presented: null, gesture: null };
   window.zorvaBenchFirstFrame = t;
+  let presented, asked;
+  window.zorvaBenchPresented = new Promise((resolve) => { presented = resolve; });
+  window.zorvaBenchAsked = new Promise((resolve) => { asked = resolve; });
   const wrap = (proto) => {
     for (const name of ['drawArrays', 'drawElements']) {
       const real = proto[name];
       proto[name] = function (...args) {
         if (t.draw === null) {
           t.draw = performance.now();
-          requestAnimationFrame(() => { t.presented = performance.now(); });
+          requestAnimationFrame(() => {
+            t.presented = performance.now();
+            presented(t);
+          });
         }
         return real.apply(this, args);
       };
@@ -53,7 +61,25 @@ function hook() {
   wrap(WebGLRenderingContext.prototype);
   if (window.WebGL2RenderingContext) wrap(WebGL2RenderingContext.prototype);
   addEventListener('pointerdown', () => { if (t.gesture === null) t.gesture = performance.now(); }, true);
+  // The game's page says its state in window.zorvaState: heard as it is
+  // set, with no polling (a poll is work on the page's main thread).
+  let state;
+  Object.defineProperty(window, 'zorvaState', {
+    configurable: true,
+    get: () => state,
+    set: (value) => {
+      state = value;
+      if (value === 'waiting' || value === 'failed') asked([value, performance.now()]);
+    },
+  });
 }
+
+// Settles with what the page's promise named by expression gives, or fails
+// after a minute.
+const settled = (page, expression) => page.evaluate((name) => Promise.race([
+  window[name],
+  new Promise((_, reject) => setTimeout(() => reject(new Error(`${name}: nothing after 60 s`)), 60000)),
+]), expression);
 
 // One load of a page in a fresh context: { presented, draw, asked, gesture,
 // logged } in ms from the navigation's start (asked and gesture for the
@@ -75,16 +101,12 @@ async function load(browser, url, game, { context: shared = null } = {}) {
     await page.goto(url, { waitUntil: 'domcontentloaded' });
     let asked = null;
     if (game) {
-      const state = await page.waitForFunction(
-        () => ['waiting', 'failed'].includes(window.zorvaState) && [window.zorvaState, performance.now()],
-        { polling: 5, timeout: 60000 });
-      const [what, when] = await state.jsonValue();
+      const [what, when] = await settled(page, 'zorvaBenchAsked');
       if (what === 'failed') throw new Error(`the game page failed: ${errors.join('; ')}`);
       asked = when;
       await page.mouse.click(400, 300);
     }
-    await page.waitForFunction(() => window.zorvaBenchFirstFrame.presented !== null, { polling: 5, timeout: 60000 });
-    const t = await page.evaluate(() => window.zorvaBenchFirstFrame);
+    const t = await settled(page, 'zorvaBenchPresented');
     if (errors.length) throw new Error(`page errors on ${url}: ${errors.join('; ')}`);
     if (shared) await page.close();
     return { ...t, asked, logged };
