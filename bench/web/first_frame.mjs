@@ -15,6 +15,12 @@
 // order swapped every round, each load in a fresh browser context with the
 // cache off, after one untimed load of each.
 //
+// The same load with the click a second after the page asked, as a
+// player's would come, gives the time from the click to the first frame
+// when the page has had that second for what needs no gesture (that load's
+// time from the navigation is not a first-frame figure: it includes the
+// pause).
+//
 // A second visit is measured too: a fresh context with the cache on visits
 // the game's page, and once its first frame has been presented and the
 // browser has had three seconds to keep the compiled program (V8 writes its
@@ -83,8 +89,9 @@ const settled = (page, expression) => page.evaluate((name) => Promise.race([
 
 // One load of a page in a fresh context: { presented, draw, asked, gesture,
 // logged } in ms from the navigation's start (asked and gesture for the
-// game only; logged is the game's own "First frame presented" figure).
-async function load(browser, url, game, { context: shared = null } = {}) {
+// game only; logged is the game's own "First frame presented" figure). The
+// game's page is clicked the moment it asks, or pause ms later.
+async function load(browser, url, game, { context: shared = null, pause = 0 } = {}) {
   const context = shared || await browser.createBrowserContext();
   try {
     const page = await context.newPage();
@@ -104,6 +111,7 @@ async function load(browser, url, game, { context: shared = null } = {}) {
       const [what, when] = await settled(page, 'zorvaBenchAsked');
       if (what === 'failed') throw new Error(`the game page failed: ${errors.join('; ')}`);
       asked = when;
+      if (pause) await sleep(pause);
       await page.mouse.click(400, 300);
     }
     const t = await settled(page, 'zorvaBenchPresented');
@@ -128,6 +136,9 @@ async function secondVisit(browser, url) {
   }
 }
 
+// A player's pause before the click: the page may use it.
+const playerPause = 1000;
+
 const fmt = (ms) => (ms === null || ms === undefined ? '-' : `${ms.toFixed(0)} ms`);
 
 const startLoad = uptime();
@@ -144,8 +155,8 @@ try {
     await load(browser, servers.bare.url, false);
     for (const which of Object.keys(games)) await load(browser, servers[which].url, true);
     const pages = ['bare', ...Object.keys(games)];
-    const times = {}, seconds = {}, gestureWaits = {}, afterGesture = {};
-    for (const which of pages) [times[which], seconds[which], gestureWaits[which], afterGesture[which]] = [[], [], [], []];
+    const times = {}, seconds = {}, gestureWaits = {}, afterGesture = {}, afterPause = {};
+    for (const which of pages) [times[which], seconds[which], gestureWaits[which], afterGesture[which], afterPause[which]] = [[], [], [], [], []];
     for (let run = 1; run <= runs; ++run) {
       for (const which of run % 2 ? pages : [...pages].reverse()) {
         const game = which !== 'bare';
@@ -160,6 +171,9 @@ try {
           const again = await secondVisit(browser, servers[`${which} cached`].url);
           seconds[which].push(again.presented);
           line += `; second visit ${fmt(again.presented)}`;
+          const late = await load(browser, servers[which].url, true, { pause: playerPause });
+          afterPause[which].push(late.presented - late.gesture);
+          line += `; clicked ${playerPause} ms after the page asked: first frame ${fmt(late.presented - late.gesture)} after the click`;
         }
         console.log(line);
       }
@@ -171,7 +185,8 @@ try {
       const m = median(times[which]);
       console.log(`${name}: median ${fmt(m)} over ${runs} loads` +
         ` (of which ${fmt(median(afterGesture[which]))} after the click; the click came` +
-        ` ${fmt(median(gestureWaits[which]))} after the page asked); second visit median ${fmt(median(seconds[which]))}`);
+        ` ${fmt(median(gestureWaits[which]))} after the page asked); second visit median ${fmt(median(seconds[which]))};` +
+        ` clicked ${playerPause} ms after the page asked, median ${fmt(median(afterPause[which]))} from the click to the first frame`);
       console.log(`  ${which} / bare: ${(m / bare).toFixed(2)} (goal: at most 1.8): ${m <= 1.8 * bare ? 'met' : 'NOT met'};` +
         ` second visit / bare: ${(median(seconds[which]) / bare).toFixed(2)}`);
     }

@@ -456,6 +456,46 @@
     storage.load().then(function() { removeRunDependency("zorva-user"); });
   });
 
+  // ------------------------------------------------------------ the picture
+
+  // The canvas's WebGL context, made while the page waits for the player's
+  // gesture. The program's renderer (SDL's OpenGL ES 2 one, through
+  // Emscripten's EGL) asks the canvas for a context of these attributes
+  // when the game starts, and the browser hands it this one. Making it
+  // takes 7 to 30 ms in headless Chromium, and switching on the extensions
+  // Emscripten switches on (all but the debug and lose-context ones) 0.5 to
+  // 1.5 ms each, 16 to 40 ms: work that would otherwise come between the
+  // click and the first frame. It needs no gesture; it is done in short
+  // turns, so a click is heard between them, and whatever is left when the
+  // game starts, the program's own start does. Made while the page loads,
+  // it held the loading up by more than it saved (bench/web-first-frame).
+  // The attributes are the program's own (alpha, depth and so on from
+  // SDL's EGL configuration): the page tests check that both ask for the
+  // same.
+  page.contextAttributes = {alpha: false, depth: true, stencil: false, antialias: false, majorVersion: 1, minorVersion: 0};
+  function prepareContext() {
+    var gl = null, extensions = null;
+    function turn() {
+      if (page.state !== "waiting") return;
+      if (!gl) {
+        try {
+          gl = canvas.getContext("webgl", page.contextAttributes);
+        } catch (e) {
+          gl = null;
+        }
+        if (!gl) return;
+        extensions = (gl.getSupportedExtensions() || []).filter(function(name) {
+          return name.indexOf("lose_context") < 0 && name.indexOf("debug") < 0;
+        });
+      } else {
+        var until = performance.now() + 3;
+        do gl.getExtension(extensions.shift()); while (extensions.length && performance.now() < until);
+      }
+      if (extensions.length) setTimeout(turn, 0);
+    }
+    if (canvas) setTimeout(turn, 0);
+  }
+
   // ------------------------------------------------------------ time and sound
 
   // The time the page has spent hidden, in milliseconds, for the game's
@@ -599,6 +639,7 @@
       page.show("start");
       window.addEventListener("keydown", start, true);
       window.addEventListener("pointerdown", start, true);
+      prepareContext();
     });
   };
 
