@@ -87,16 +87,29 @@
     showProgress();
   };
 
-  // The program (zorva.wasm), fetched once. A copy of the response (the
-  // browser's own clone: one request) is read to count its bytes for the
-  // bar. Where the host sends the program as application/wasm it is
-  // compiled as it comes; under any other type the browser refuses to
-  // compile a stream (Emscripten's own fallback then fetches the file a
-  // second time), so the counted bytes are compiled, as they are should
-  // streaming compilation fail for any other reason.
+  // The program (zorva.wasm), fetched once: by the page (index.html), which
+  // compiles it as it comes and leaves the fetch in window.zorvaProgram,
+  // or else here. A copy of the response (the browser's own clone: one
+  // request) is read to count its bytes for the bar. Where the host sends
+  // the program as application/wasm it is compiled as it comes; under any
+  // other type the browser refuses to compile a stream (Emscripten's own
+  // fallback then fetches the file a second time), so the counted bytes are
+  // compiled, as they are should streaming compilation fail for any other
+  // reason.
   function fetchProgram(imports, instantiated) {
     var url = Module.locateFile("zorva.wasm");
-    fetch(url, {credentials: "same-origin"}).then(function(response) {
+    var early = window.zorvaProgram;
+    var fetched;
+    if (early && new URL(early.name, document.baseURI).href === new URL(url, document.baseURI).href) {
+      window.zorvaProgram = null;
+      fetched = early.fetched;
+    } else {
+      fetched = fetch(url, {credentials: "same-origin"}).then(function(response) {
+        return {response: response, compiled: null, here: true};
+      });
+    }
+    fetched.then(function(got) {
+      var response = got.response;
       if (!response.ok) throw new Error(response.status + " " + response.statusText + " for " + url);
       // A compressed response's length is the compressed one, while the
       // body comes decoded: without the build's size its total is unknown
@@ -104,7 +117,11 @@
       var length = Number(response.headers.get("Content-Length")) || 0;
       var coded = (response.headers.get("Content-Encoding") || "identity") !== "identity";
       loading.program.total = programBytes || (coded ? 0 : length);
-      var reader = response.clone().body.getReader();
+      var typed = /^application\/wasm\b/i.test(response.headers.get("Content-Type") || "");
+      var streaming = got.here && typed && typeof WebAssembly.instantiateStreaming === "function";
+      // The page's fetch hands over a copy to count, or a response nothing
+      // else reads.
+      var reader = (streaming ? response.clone() : response).body.getReader();
       var chunks = [];
       function read() {
         return reader.read().then(function(part) {
@@ -127,15 +144,20 @@
           return WebAssembly.instantiate(bytes, imports);
         });
       }
-      var typed = /^application\/wasm\b/i.test(response.headers.get("Content-Type") || "");
+      function fallBack(error) {
+        console.warn("ZORVA: streaming compilation failed (" + error + "); compiling the fetched bytes");
+        return fromBytes();
+      }
       var compiled;
-      if (typed && typeof WebAssembly.instantiateStreaming === "function") {
-        compiled = WebAssembly.instantiateStreaming(response, imports).catch(function(error) {
-          console.warn("ZORVA: streaming compilation failed (" + error + "); compiling the fetched bytes");
-          return fromBytes();
-        });
+      if (got.compiled) {
+        compiled = got.compiled.then(function(module) {
+          return WebAssembly.instantiate(module, imports).then(function(instance) {
+            return {instance: instance, module: module};
+          });
+        }).catch(fallBack);
+      } else if (streaming) {
+        compiled = WebAssembly.instantiateStreaming(response, imports).catch(fallBack);
       } else {
-        response.body.cancel();
         compiled = fromBytes();
       }
       return Promise.all([compiled, counted]).then(function(done) {
@@ -323,8 +345,9 @@
     storage.saved[path] = stampOf(path);
   }
 
-  // Every stored file, into the folder, before the program starts.
-  storage.load = function() {
+  // Every stored file, read from the browser's storage: resolves to the
+  // list of {path, value}.
+  storage.read = function() {
     return inStore("readonly", function(store, finish) {
       var entries = [];
       var cursor = store.openCursor();
@@ -334,7 +357,13 @@
         if (String(c.key).indexOf(kUserDir + "/") === 0) entries.push({path: String(c.key), value: c.value});
         c.continue();
       };
-    }).then(function(entries) {
+    });
+  };
+
+  // Every stored file, into the folder, before the program starts; read
+  // is a storage.read() already under way.
+  storage.load = function(read) {
+    return (read || storage.read()).then(function(entries) {
       entries.forEach(function(e) {
         if (e.value && e.value.contents) putLocal(e.path, e.value);
         else if (e.value && FS.isDir(e.value.mode) && !FS.analyzePath(e.path).exists) { makeParents(e.path + "/x"); }
@@ -448,12 +477,18 @@
     if (release) storage.save().then(release, release);
   };
 
-  // The user's files, read before the first frame.
+  // The user's files, read before the first frame. The browser's storage
+  // is read at once, while the program and its data come (opening it takes
+  // some 20 ms in a new browser profile), and the files are put in the
+  // folder once the file system is there: the program's run waits for
+  // both.
+  var userFiles = storage.read();
+  userFiles.catch(function() {});  // heard in preRun
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function() {
     FS.mkdir(kUserDir);
     addRunDependency("zorva-user");
-    storage.load().then(function() { removeRunDependency("zorva-user"); });
+    storage.load(userFiles).then(function() { removeRunDependency("zorva-user"); });
   });
 
   // ------------------------------------------------------------ the picture
