@@ -500,10 +500,14 @@
   // takes 7 to 30 ms in headless Chromium, and switching on the extensions
   // Emscripten switches on (all but the debug and lose-context ones) 0.5 to
   // 1.5 ms each, 16 to 40 ms: work that would otherwise come between the
-  // click and the first frame. It needs no gesture; it is done in short
-  // turns, so a click is heard between them, and whatever is left when the
-  // game starts, the program's own start does. Made while the page loads,
-  // it held the loading up by more than it saved (bench/web-first-frame).
+  // click and the first frame. It needs no gesture. It begins a tenth of a
+  // second after the start screen shows, sooner than a player's eye and
+  // hand answer it: a click that comes at once (a script's) finds the
+  // canvas as the program would, rather than waiting for the context to be
+  // made. It is done in short turns, so a click is heard between them, and
+  // whatever is left when the game starts, the program's own start does.
+  // Made while the page loads, it held the loading up by more than it saved
+  // (bench/web-first-frame).
   // The attributes are the program's own (alpha, depth and so on from
   // SDL's EGL configuration): the page tests check that both ask for the
   // same.
@@ -528,7 +532,7 @@
       }
       if (extensions.length) setTimeout(turn, 0);
     }
-    if (canvas) setTimeout(turn, 0);
+    if (canvas) setTimeout(turn, 100);
   }
 
   // ------------------------------------------------------------ time and sound
