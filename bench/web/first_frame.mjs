@@ -9,9 +9,17 @@
 // draw call, and the first animation frame after it, which is when the
 // drawn frame has been presented. Both are read from performance.now(),
 // whose origin is the navigation's start. The game's start screen is
-// clicked the moment it asks for the gesture. The pages take turns, the
+// clicked the moment it asks for the gesture (window.zorvaState becomes
+// "waiting"). Nothing polls the page: the hook resolves a promise at each of
+// these moments, and the benchmark awaits it. The pages take turns, the
 // order swapped every round, each load in a fresh browser context with the
 // cache off, after one untimed load of each.
+//
+// The same load with the click a second after the page asked, as a
+// player's would come, gives the time from the click to the first frame
+// when the page has had that second for what needs no gesture (that load's
+// time from the navigation is not a first-frame figure: it includes the
+// pause).
 //
 // A second visit is measured too: a fresh context with the cache on visits
 // the game's page, and once its first frame has been presented and the
@@ -38,13 +46,19 @@ const otherName = (dir) => {
 function hook() {
   const t = { draw: null, presented: null, gesture: null };
   window.zorvaBenchFirstFrame = t;
+  let presented, asked;
+  window.zorvaBenchPresented = new Promise((resolve) => { presented = resolve; });
+  window.zorvaBenchAsked = new Promise((resolve) => { asked = resolve; });
   const wrap = (proto) => {
     for (const name of ['drawArrays', 'drawElements']) {
       const real = proto[name];
       proto[name] = function (...args) {
         if (t.draw === null) {
           t.draw = performance.now();
-          requestAnimationFrame(() => { t.presented = performance.now(); });
+          requestAnimationFrame(() => {
+            t.presented = performance.now();
+            presented(t);
+          });
         }
         return real.apply(this, args);
       };
@@ -53,12 +67,31 @@ function hook() {
   wrap(WebGLRenderingContext.prototype);
   if (window.WebGL2RenderingContext) wrap(WebGL2RenderingContext.prototype);
   addEventListener('pointerdown', () => { if (t.gesture === null) t.gesture = performance.now(); }, true);
+  // The game's page says its state in window.zorvaState: heard as it is
+  // set, with no polling (a poll is work on the page's main thread).
+  let state;
+  Object.defineProperty(window, 'zorvaState', {
+    configurable: true,
+    get: () => state,
+    set: (value) => {
+      state = value;
+      if (value === 'waiting' || value === 'failed') asked([value, performance.now()]);
+    },
+  });
 }
+
+// Settles with what the page's promise named by expression gives, or fails
+// after a minute.
+const settled = (page, expression) => page.evaluate((name) => Promise.race([
+  window[name],
+  new Promise((_, reject) => setTimeout(() => reject(new Error(`${name}: nothing after 60 s`)), 60000)),
+]), expression);
 
 // One load of a page in a fresh context: { presented, draw, asked, gesture,
 // logged } in ms from the navigation's start (asked and gesture for the
-// game only; logged is the game's own "First frame presented" figure).
-async function load(browser, url, game, { context: shared = null } = {}) {
+// game only; logged is the game's own "First frame presented" figure). The
+// game's page is clicked the moment it asks, or pause ms later.
+async function load(browser, url, game, { context: shared = null, pause = 0 } = {}) {
   const context = shared || await browser.createBrowserContext();
   try {
     const page = await context.newPage();
@@ -75,16 +108,13 @@ async function load(browser, url, game, { context: shared = null } = {}) {
     await page.goto(url, { waitUntil: 'domcontentloaded' });
     let asked = null;
     if (game) {
-      const state = await page.waitForFunction(
-        () => ['waiting', 'failed'].includes(window.zorvaState) && [window.zorvaState, performance.now()],
-        { polling: 5, timeout: 60000 });
-      const [what, when] = await state.jsonValue();
+      const [what, when] = await settled(page, 'zorvaBenchAsked');
       if (what === 'failed') throw new Error(`the game page failed: ${errors.join('; ')}`);
       asked = when;
+      if (pause) await sleep(pause);
       await page.mouse.click(400, 300);
     }
-    await page.waitForFunction(() => window.zorvaBenchFirstFrame.presented !== null, { polling: 5, timeout: 60000 });
-    const t = await page.evaluate(() => window.zorvaBenchFirstFrame);
+    const t = await settled(page, 'zorvaBenchPresented');
     if (errors.length) throw new Error(`page errors on ${url}: ${errors.join('; ')}`);
     if (shared) await page.close();
     return { ...t, asked, logged };
@@ -106,6 +136,9 @@ async function secondVisit(browser, url) {
   }
 }
 
+// A player's pause before the click: the page may use it.
+const playerPause = 1000;
+
 const fmt = (ms) => (ms === null || ms === undefined ? '-' : `${ms.toFixed(0)} ms`);
 
 const startLoad = uptime();
@@ -122,8 +155,8 @@ try {
     await load(browser, servers.bare.url, false);
     for (const which of Object.keys(games)) await load(browser, servers[which].url, true);
     const pages = ['bare', ...Object.keys(games)];
-    const times = {}, seconds = {}, gestureWaits = {}, afterGesture = {};
-    for (const which of pages) [times[which], seconds[which], gestureWaits[which], afterGesture[which]] = [[], [], [], []];
+    const times = {}, seconds = {}, gestureWaits = {}, afterGesture = {}, afterPause = {};
+    for (const which of pages) [times[which], seconds[which], gestureWaits[which], afterGesture[which], afterPause[which]] = [[], [], [], [], []];
     for (let run = 1; run <= runs; ++run) {
       for (const which of run % 2 ? pages : [...pages].reverse()) {
         const game = which !== 'bare';
@@ -138,6 +171,9 @@ try {
           const again = await secondVisit(browser, servers[`${which} cached`].url);
           seconds[which].push(again.presented);
           line += `; second visit ${fmt(again.presented)}`;
+          const late = await load(browser, servers[which].url, true, { pause: playerPause });
+          afterPause[which].push(late.presented - late.gesture);
+          line += `; clicked ${playerPause} ms after the page asked: first frame ${fmt(late.presented - late.gesture)} after the click`;
         }
         console.log(line);
       }
@@ -149,7 +185,8 @@ try {
       const m = median(times[which]);
       console.log(`${name}: median ${fmt(m)} over ${runs} loads` +
         ` (of which ${fmt(median(afterGesture[which]))} after the click; the click came` +
-        ` ${fmt(median(gestureWaits[which]))} after the page asked); second visit median ${fmt(median(seconds[which]))}`);
+        ` ${fmt(median(gestureWaits[which]))} after the page asked); second visit median ${fmt(median(seconds[which]))};` +
+        ` clicked ${playerPause} ms after the page asked, median ${fmt(median(afterPause[which]))} from the click to the first frame`);
       console.log(`  ${which} / bare: ${(m / bare).toFixed(2)} (goal: at most 1.8): ${m <= 1.8 * bare ? 'met' : 'NOT met'};` +
         ` second visit / bare: ${(median(seconds[which]) / bare).toFixed(2)}`);
     }

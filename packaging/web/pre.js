@@ -87,16 +87,29 @@
     showProgress();
   };
 
-  // The program (zorva.wasm), fetched once. A copy of the response (the
-  // browser's own clone: one request) is read to count its bytes for the
-  // bar. Where the host sends the program as application/wasm it is
-  // compiled as it comes; under any other type the browser refuses to
-  // compile a stream (Emscripten's own fallback then fetches the file a
-  // second time), so the counted bytes are compiled, as they are should
-  // streaming compilation fail for any other reason.
+  // The program (zorva.wasm), fetched once: by the page (index.html), which
+  // compiles it as it comes and leaves the fetch in window.zorvaProgram,
+  // or else here. A copy of the response (the browser's own clone: one
+  // request) is read to count its bytes for the bar. Where the host sends
+  // the program as application/wasm it is compiled as it comes; under any
+  // other type the browser refuses to compile a stream (Emscripten's own
+  // fallback then fetches the file a second time), so the counted bytes are
+  // compiled, as they are should streaming compilation fail for any other
+  // reason.
   function fetchProgram(imports, instantiated) {
     var url = Module.locateFile("zorva.wasm");
-    fetch(url, {credentials: "same-origin"}).then(function(response) {
+    var early = window.zorvaProgram;
+    var fetched;
+    if (early && new URL(early.name, document.baseURI).href === new URL(url, document.baseURI).href) {
+      window.zorvaProgram = null;
+      fetched = early.fetched;
+    } else {
+      fetched = fetch(url, {credentials: "same-origin"}).then(function(response) {
+        return {response: response, compiled: null, here: true};
+      });
+    }
+    fetched.then(function(got) {
+      var response = got.response;
       if (!response.ok) throw new Error(response.status + " " + response.statusText + " for " + url);
       // A compressed response's length is the compressed one, while the
       // body comes decoded: without the build's size its total is unknown
@@ -104,7 +117,11 @@
       var length = Number(response.headers.get("Content-Length")) || 0;
       var coded = (response.headers.get("Content-Encoding") || "identity") !== "identity";
       loading.program.total = programBytes || (coded ? 0 : length);
-      var reader = response.clone().body.getReader();
+      var typed = /^application\/wasm\b/i.test(response.headers.get("Content-Type") || "");
+      var streaming = got.here && typed && typeof WebAssembly.instantiateStreaming === "function";
+      // The page's fetch hands over a copy to count, or a response nothing
+      // else reads.
+      var reader = (streaming ? response.clone() : response).body.getReader();
       var chunks = [];
       function read() {
         return reader.read().then(function(part) {
@@ -127,15 +144,20 @@
           return WebAssembly.instantiate(bytes, imports);
         });
       }
-      var typed = /^application\/wasm\b/i.test(response.headers.get("Content-Type") || "");
+      function fallBack(error) {
+        console.warn("ZORVA: streaming compilation failed (" + error + "); compiling the fetched bytes");
+        return fromBytes();
+      }
       var compiled;
-      if (typed && typeof WebAssembly.instantiateStreaming === "function") {
-        compiled = WebAssembly.instantiateStreaming(response, imports).catch(function(error) {
-          console.warn("ZORVA: streaming compilation failed (" + error + "); compiling the fetched bytes");
-          return fromBytes();
-        });
+      if (got.compiled) {
+        compiled = got.compiled.then(function(module) {
+          return WebAssembly.instantiate(module, imports).then(function(instance) {
+            return {instance: instance, module: module};
+          });
+        }).catch(fallBack);
+      } else if (streaming) {
+        compiled = WebAssembly.instantiateStreaming(response, imports).catch(fallBack);
       } else {
-        response.body.cancel();
         compiled = fromBytes();
       }
       return Promise.all([compiled, counted]).then(function(done) {
@@ -323,8 +345,9 @@
     storage.saved[path] = stampOf(path);
   }
 
-  // Every stored file, into the folder, before the program starts.
-  storage.load = function() {
+  // Every stored file, read from the browser's storage: resolves to the
+  // list of {path, value}.
+  storage.read = function() {
     return inStore("readonly", function(store, finish) {
       var entries = [];
       var cursor = store.openCursor();
@@ -334,7 +357,13 @@
         if (String(c.key).indexOf(kUserDir + "/") === 0) entries.push({path: String(c.key), value: c.value});
         c.continue();
       };
-    }).then(function(entries) {
+    });
+  };
+
+  // Every stored file, into the folder, before the program starts; read
+  // is a storage.read() already under way.
+  storage.load = function(read) {
+    return (read || storage.read()).then(function(entries) {
       entries.forEach(function(e) {
         if (e.value && e.value.contents) putLocal(e.path, e.value);
         else if (e.value && FS.isDir(e.value.mode) && !FS.analyzePath(e.path).exists) { makeParents(e.path + "/x"); }
@@ -448,13 +477,63 @@
     if (release) storage.save().then(release, release);
   };
 
-  // The user's files, read before the first frame.
+  // The user's files, read before the first frame. The browser's storage
+  // is read at once, while the program and its data come (opening it takes
+  // some 20 ms in a new browser profile), and the files are put in the
+  // folder once the file system is there: the program's run waits for
+  // both.
+  var userFiles = storage.read();
+  userFiles.catch(function() {});  // heard in preRun
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function() {
     FS.mkdir(kUserDir);
     addRunDependency("zorva-user");
-    storage.load().then(function() { removeRunDependency("zorva-user"); });
+    storage.load(userFiles).then(function() { removeRunDependency("zorva-user"); });
   });
+
+  // ------------------------------------------------------------ the picture
+
+  // The canvas's WebGL context, made while the page waits for the player's
+  // gesture. The program's renderer (SDL's OpenGL ES 2 one, through
+  // Emscripten's EGL) asks the canvas for a context of these attributes
+  // when the game starts, and the browser hands it this one. Making it
+  // takes 7 to 30 ms in headless Chromium, and switching on the extensions
+  // Emscripten switches on (all but the debug and lose-context ones) 0.5 to
+  // 1.5 ms each, 16 to 40 ms: work that would otherwise come between the
+  // click and the first frame. It needs no gesture. It begins a tenth of a
+  // second after the start screen shows, sooner than a player's eye and
+  // hand answer it: a click that comes at once (a script's) finds the
+  // canvas as the program would, rather than waiting for the context to be
+  // made. It is done in short turns, so a click is heard between them, and
+  // whatever is left when the game starts, the program's own start does.
+  // Made while the page loads, it held the loading up by more than it saved
+  // (bench/web-first-frame).
+  // The attributes are the program's own (alpha, depth and so on from
+  // SDL's EGL configuration): the page tests check that both ask for the
+  // same.
+  page.contextAttributes = {alpha: false, depth: true, stencil: false, antialias: false, majorVersion: 1, minorVersion: 0};
+  function prepareContext() {
+    var gl = null, extensions = null;
+    function turn() {
+      if (page.state !== "waiting") return;
+      if (!gl) {
+        try {
+          gl = canvas.getContext("webgl", page.contextAttributes);
+        } catch (e) {
+          gl = null;
+        }
+        if (!gl) return;
+        extensions = (gl.getSupportedExtensions() || []).filter(function(name) {
+          return name.indexOf("lose_context") < 0 && name.indexOf("debug") < 0;
+        });
+      } else {
+        var until = performance.now() + 3;
+        do gl.getExtension(extensions.shift()); while (extensions.length && performance.now() < until);
+      }
+      if (extensions.length) setTimeout(turn, 0);
+    }
+    if (canvas) setTimeout(turn, 100);
+  }
 
   // ------------------------------------------------------------ time and sound
 
@@ -599,6 +678,7 @@
       page.show("start");
       window.addEventListener("keydown", start, true);
       window.addEventListener("pointerdown", start, true);
+      prepareContext();
     });
   };
 

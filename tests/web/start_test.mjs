@@ -78,6 +78,48 @@ test('start screen: nothing plays before the gesture; then the title menu looks 
   });
 });
 
+// Every context asked of the game's canvas: its type, its attributes, the
+// page's state at the time, and which of the contexts handed out it was.
+function recordCanvasContexts() {
+  const real = HTMLCanvasElement.prototype.getContext;
+  const seen = [];
+  window.__zorvaContexts = [];
+  HTMLCanvasElement.prototype.getContext = function (type, attributes) {
+    const context = real.call(this, type, attributes);
+    if (this.id === 'canvas') {
+      if (context && !seen.includes(context)) seen.push(context);
+      window.__zorvaContexts.push({ type, attributes: JSON.stringify(attributes), state: window.zorvaState, which: seen.indexOf(context) });
+    }
+    return context;
+  };
+}
+
+test('the WebGL context made while the page waits for the gesture is the one the game then asks for, with its attributes', async () => {
+  await withBrowser(async (browser) => {
+    await withGame(browser, { name: 'early-context', beforeLoad: (page) => page.evaluateOnNewDocument(recordCanvasContexts) }, async (g) => {
+      await g.waitState('waiting', 60, { gesture: false });
+      const end = Date.now() + 20000;
+      while (!(await g.evaluateWithoutGesture('window.__zorvaContexts.length')) && Date.now() < end) await sleep(50);
+      await g.start();
+      await g.waitLog('First frame presented');
+      const { calls, made } = await g.frame.evaluate(() => ({
+        calls: window.__zorvaContexts.slice(),
+        made: document.getElementById('canvas').getContext('webgl').getContextAttributes(),
+      }));
+      assert.ok(calls.length >= 2, `the canvas was asked for ${calls.length} contexts, not the page's and the game's: ${JSON.stringify(calls)}`);
+      assert.equal(calls[0].state, 'waiting', `the first context was asked for in the state ${calls[0].state}`);
+      assert.ok(calls.some((c) => c.state === 'running'), `the game asked for no context: ${JSON.stringify(calls)}`);
+      for (const c of calls) {
+        assert.equal(c.type, 'webgl');
+        assert.equal(c.attributes, calls[0].attributes, 'the page made its context with other attributes than the game asks for');
+        assert.equal(c.which, 0, 'the canvas handed out a second context');
+      }
+      const asked = JSON.parse(calls[0].attributes);
+      for (const key of ['alpha', 'depth', 'stencil', 'antialias']) assert.equal(made[key], asked[key], `the context's ${key}`);
+    });
+  });
+});
+
 // The log's lines as kept in IndexedDB by the page's persistent folder.
 async function storedLog(frame) {
   return frame.evaluate(() => new Promise((ok, fail) => {
