@@ -119,9 +119,12 @@
       loading.program.total = programBytes || (coded ? 0 : length);
       var typed = /^application\/wasm\b/i.test(response.headers.get("Content-Type") || "");
       var streaming = got.here && typed && typeof WebAssembly.instantiateStreaming === "function";
-      // The page's fetch hands over a copy to count, or a response nothing
-      // else reads.
-      var reader = (streaming ? response.clone() : response).body.getReader();
+      // The bytes are counted from a copy: the page's own (its fetch compiles
+      // the original), or one made here. A response nothing compiles as it
+      // comes is then let go: read to its end itself, Chromium reports the
+      // request as aborted (net::ERR_ABORTED) more often than not.
+      var reader = (got.compiled ? response : response.clone()).body.getReader();
+      if (!streaming && !got.compiled) response.body.cancel();
       var chunks = [];
       function read() {
         return reader.read().then(function(part) {
