@@ -61,10 +61,22 @@ class ThreadFeeder final : public StreamFeeder {
 
 double StreamLeadInSeconds() { return 0.0; }
 
-// About 1 s queued ahead: at a load of 40 to 100 on 15 cores the feeder's
-// rounds came up to 0.35 s late (0.83 s once), and a queue of 0.33 s ran
-// dry, the music stopping dead.
-int StreamQueuePieces() { return 12; }
+// 3 s queued ahead. The feeder thread is an ordinary thread, and a loaded
+// machine leaves it waiting to run: at a load of 70 to 100 on 15 cores,
+// in six whole sessions of about a minute, its rounds came 0.65 to 1.18 s
+// apart once a session (0.15 to 0.4 s apart a few times a minute), all of
+// it spent waiting on the run queue (the thread's schedstat), not on a
+// lock. A queue of 1 s ran dry in one of them for 0.1 s; a queue still
+// filling after the stream's start (a third of a second queued) ran dry
+// the same way. Three times the longest wait costs half a megabyte of
+// 44.1 kHz stereo a stream and no latency a player hears: stop, pause,
+// volume, pan and pitch act on the source, whatever is queued.
+int StreamQueuePieces() { return 36; }
+
+// The thread fills the whole queue at once, at a stream's start too: it
+// holds up no frame, and a queue filled a few pieces a round is short for
+// the first rounds, which a stall then empties.
+int StreamPiecesPerRound() { return StreamQueuePieces(); }
 
 std::unique_ptr<StreamFeeder> StartStreamFeeder(StreamFeeder::FeedFn feed) {
   return std::make_unique<ThreadFeeder>(std::move(feed));
