@@ -151,7 +151,7 @@ TEST(Mastering, ServeCueHasNoPartialFoldedBack) {
     worst = std::max(worst, ToDb(levelNear(folded) / note));
   }
   std::printf("folded places against the note: at most %.1f dB\n", worst);
-  EXPECT_LT(worst, -52.0);  // -57 measured: the codec's noise and the saturation's products
+  EXPECT_LT(worst, -52.0);  // -57 measured: the codec's noise beside the partials at 2 to 4 kHz (-71 before it)
 }
 
 // How alike a sound and a stretch of music sound: the largest normalised

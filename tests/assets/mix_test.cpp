@@ -106,9 +106,9 @@ TEST(MatchMix, ServeAndPointCuesStandAboveTheMusicInSomeBand) {
 // 5.0 dB over the music, the paddle 15.9 and 22.8, the gasp 12.8 and 15.5,
 // the cheer 7.6 and 9.8, the groan 7.5 and 9.7. The gasp, cheer and groan
 // stand as far over it now. The wall's knock, moved above the drum's band,
-// stands far higher at most places (10th percentile 11.5 dB, median 26)
-// and lower at two places of the music (0.9 and 2.1 dB); the paddle is
-// 0.4 dB short at its worst place: the hits' sum below leaves no more room.
+// stands far higher at most places (10th percentile 11.3 dB, median 26)
+// and lower at two places of the music (0.8 and 2.2 dB); the paddle is
+// 0.5 dB short at its worst place: the hits' sum below leaves no more room.
 TEST(MatchMix, EffectsStandAboveTheMusicInSomeBand) {
   const Music music = LoadMatchMusic();
   ASSERT_GT(music.left.size(), std::size_t(45 * zorva_testing::kBandRate));

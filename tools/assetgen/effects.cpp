@@ -16,8 +16,8 @@ constexpr double kEffectPeakDb = -5.5;
 // which OpenAL starts in the same mixing period, and together they reach
 // about 1.8 times one file's peak. Mixed with the match music at volume 75
 // and OpenAL's centred 0.596 on each side, started together at every half
-// millisecond of the loop, their worst place peaks at -1.17 dBTP; made at
-// -5.8 dBTP it was -0.88 (tests/assets/mix_test.cpp).
+// millisecond of the loop, their worst place peaks at -1.3 dBTP; made at
+// -5.8 dBTP it was -0.9 (tests/assets/mix_test.cpp).
 constexpr double kHitPeakDb = -6.2;
 // The gasp plays alone over the match music (at the handle entry), the
 // cheer and the groan over its end: set higher, so that each stands as far
@@ -96,18 +96,30 @@ std::vector<float> MenuClick() {
 // follows the envelope, 3 ms ahead, so it is down before a note starts),
 // then a soft saturation adds bright harmonics and fills each wave out. The
 // saturation runs at four times the rate, so the harmonics it adds above
-// the band are filtered off instead of folding back.
+// the band are filtered off instead of folding back. The limiter's gain is
+// smoothed over 2 ms, forwards and backwards: followed sample by sample it
+// turned each change of the envelope into a product of the notes, which in
+// the serve cue stood 57 dB under its last note 147 Hz beside its
+// harmonics, where harmonics above the band would fold back (71 smoothed,
+// before the codec).
 void Densify(std::vector<float>& s) {
   Normalise(s, 1.0f);
   const std::size_t ahead = SampleCount(0.003);
   const float floor = DbToGain(-10.0f), release = float(std::exp(-1.0 / (0.06 * kRate)));
   float env = 0.0f;
+  std::vector<double> gain(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
     float peak = 0.0f;
     for (std::size_t j = i; j < std::min(s.size(), i + ahead); ++j) peak = std::max(peak, std::fabs(s[j]));
     env = std::max(peak, env * release);
-    s[i] /= std::max(env, floor);
+    gain[i] = 1.0 / std::max(env, floor);
   }
+  const double smooth = std::exp(-1.0 / (0.002 * kRate));
+  double g = gain.empty() ? 0.0 : gain.front();
+  for (std::size_t i = 0; i < gain.size(); ++i) gain[i] = g = smooth * g + (1.0 - smooth) * gain[i];
+  g = gain.empty() ? 0.0 : gain.back();
+  for (std::size_t i = gain.size(); i-- > 0;) gain[i] = g = smooth * g + (1.0 - smooth) * gain[i];
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = float(s[i] * gain[i]);
   Normalise(s, 1.0f);
   SaturateOversampled(s, 1, 3.0f);
 }
