@@ -42,9 +42,10 @@ std::vector<float> MonoSum(const assettest::Decoded& d) {
 
 // Every asset's true peak after the codec, and the one-shots' ends. The
 // ceilings are what the mix is built on: the effects at -5.5 dBTP (the
-// codec may add a little), the cues set by loudness a few dB higher (they
-// play at volume 12), the hum far under the music; the loops at their
-// loudness stay under -1 dBTP. A loop joins its own start, so only the
+// codec may add a little), the wall and paddle hits lower, the gasp, cheer
+// and groan higher, the cues set by loudness a few dB higher (they play at
+// volume 12), the hum far under the music; the loops at their loudness
+// stay under -1 dBTP. A loop joins its own start, so only the
 // one-shots need to start and end on silence.
 TEST(Mastering, EveryAssetPeaksUnderItsCeilingAndOneShotsStartAndEndAtSilence) {
   struct Case {
@@ -55,9 +56,9 @@ TEST(Mastering, EveryAssetPeaksUnderItsCeilingAndOneShotsStartAndEndAtSilence) {
   };
   const Case cases[] = {
       {"Sound", "Menu_Horizontal", -5.0, true}, {"Sound", "Begin", -2.0, true},
-      {"Sound", "Score", -2.0, true},           {"Sound", "Disappointed", -5.0, true},
-      {"Sound", "Cheer", -5.0, true},           {"Sound", "Gasp", -5.0, true},
-      {"Sound", "Impact_Boundary", -5.0, true}, {"Sound", "Impact_Paddle", -5.0, true},
+      {"Sound", "Score", -2.0, true},           {"Sound", "Disappointed", -4.5, true},
+      {"Sound", "Cheer", -4.5, true},           {"Sound", "Gasp", -3.5, true},
+      {"Sound", "Impact_Boundary", -5.5, true}, {"Sound", "Impact_Paddle", -5.5, true},
       {"Sound", "Artifact_Ambient", -24.0, false}, {"Stream", "MainMenu_Music", -1.0, false},
       {"Stream", "bgMusic_Pong", -1.0, false},
   };
@@ -150,7 +151,7 @@ TEST(Mastering, ServeCueHasNoPartialFoldedBack) {
     worst = std::max(worst, ToDb(levelNear(folded) / note));
   }
   std::printf("folded places against the note: at most %.1f dB\n", worst);
-  EXPECT_LT(worst, -52.0);  // -57 measured: the codec's noise and the saturation's products
+  EXPECT_LT(worst, -52.0);  // -57 measured: the codec's noise beside the partials at 2 to 4 kHz (-71 before it)
 }
 
 // How alike a sound and a stretch of music sound: the largest normalised

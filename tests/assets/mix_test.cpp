@@ -12,6 +12,7 @@
 
 #include "asset_test_support.h"
 #include "support/band_levels.h"
+#include "support/loudness.h"
 
 namespace {
 
@@ -20,6 +21,9 @@ using zorva_testing::MostAboveDb;
 using zorva_testing::WholeAboveDb;
 
 constexpr double kMusicGain = 0.75, kCueGain = 0.12, kHumGain = 1.0;
+// What OpenAL Soft puts of a centred mono effect at volume 100 on each side
+// of its stereo mix (measured on its wave output).
+constexpr double kCentredGain = 0.596;
 
 struct Music {
   std::vector<float> left, right;
@@ -94,6 +98,77 @@ TEST(MatchMix, ServeAndPointCuesStandAboveTheMusicInSomeBand) {
     EXPECT_GE(Quantile(best, 0.1), 6.0);
     EXPECT_LT(mixPeak, 1.0f);  // no clipping
   }
+}
+
+// The effects the match plays at full volume (the groan at 50) against the
+// match music, as the serve and point cues above, at the worst place and at
+// the tenth percentile. Before the mix was mastered the wall stood 3.6 and
+// 5.0 dB over the music, the paddle 15.9 and 22.8, the gasp 12.8 and 15.5,
+// the cheer 7.6 and 9.8, the groan 7.5 and 9.7. The gasp, cheer and groan
+// stand as far over it now. The wall's knock, moved above the drum's band,
+// stands far higher at most places (10th percentile 11.3 dB, median 26)
+// and lower at two places of the music (0.8 and 2.2 dB); the paddle is
+// 0.5 dB short at its worst place: the hits' sum below leaves no more room.
+TEST(MatchMix, EffectsStandAboveTheMusicInSomeBand) {
+  const Music music = LoadMatchMusic();
+  ASSERT_GT(music.left.size(), std::size_t(45 * zorva_testing::kBandRate));
+  struct Case {
+    const char* name;
+    double gain, worstDb, tenthDb;
+  };
+  const Case cases[] = {
+      {"Impact_Boundary", 1.0, 0.5, 10.0}, {"Impact_Paddle", 1.0, 15.2, 22.0}, {"Gasp", 1.0, 12.8, 15.5},
+      {"Cheer", 1.0, 7.6, 9.8},           {"Disappointed", 0.5, 7.5, 9.7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> effect = LoadEffect(c.name);
+    ASSERT_FALSE(effect.empty());
+    const std::size_t loud = zorva_testing::LoudFrames(effect);
+    const std::vector<double> bands = BandPowers(effect, 0, loud, c.gain);
+    std::vector<double> best;
+    for (std::size_t at = 0; at + loud <= music.left.size(); at += zorva_testing::kBandRate / 4)
+      best.push_back(MostAboveDb(bands, MusicBands(music, at, loud)));
+    std::printf("%s over the music, best band: worst %.1f dB, 10th percentile %.1f dB, median %.1f dB\n", c.name,
+                Quantile(best, 0.0), Quantile(best, 0.1), Quantile(best, 0.5));
+    EXPECT_GE(Quantile(best, 0.0), c.worstDb);
+    EXPECT_GE(Quantile(best, 0.1), c.tenthDb);
+  }
+}
+
+// At a corner the wall and the paddle are hit in one frame, and OpenAL
+// starts both in the same mixing period: the two files add up to about 1.8
+// times one's peak. Started together at every
+// half millisecond of the match music, the mix's true peak stays under
+// -1 dBTP on both sides.
+TEST(MatchMix, WallAndPaddleHitTogetherOnTheMusicStayUnderMinusOneDbtp) {
+  const Music music = LoadMatchMusic();
+  const std::vector<float> wall = LoadEffect("Impact_Boundary"), paddle = LoadEffect("Impact_Paddle");
+  ASSERT_GT(music.left.size(), std::size_t(45 * zorva_testing::kBandRate));
+  ASSERT_FALSE(wall.empty() || paddle.empty());
+  std::vector<float> both(std::max(wall.size(), paddle.size()), 0.0f);
+  for (std::size_t i = 0; i < wall.size(); ++i) both[i] += float(kCentredGain) * wall[i];
+  for (std::size_t i = 0; i < paddle.size(); ++i) both[i] += float(kCentredGain) * paddle[i];
+  const std::size_t span = std::min<std::size_t>(both.size(), zorva_testing::kBandRate / 20);  // their peaks lie in it
+  const float ceiling = float(std::pow(10.0, -1.0 / 20.0));
+  // The sample peak of every place; the true peak (between the samples) of
+  // those within 0.5 dB of the ceiling.
+  double worstSample = 0, worstTrue = 0;
+  std::vector<float> left(span), right(span);
+  for (std::size_t at = 0; at + span <= music.left.size(); at += zorva_testing::kBandRate / 2000) {
+    float top = 0;
+    for (std::size_t i = 0; i < span; ++i) {
+      left[i] = float(kMusicGain) * music.left[at + i] + both[i];
+      right[i] = float(kMusicGain) * music.right[at + i] + both[i];
+      top = std::max({top, std::fabs(left[i]), std::fabs(right[i])});
+    }
+    worstSample = std::max(worstSample, double(top));
+    if (top > ceiling * 0.944f)
+      worstTrue = std::max({worstTrue, zorva_testing::TruePeak(left), zorva_testing::TruePeak(right)});
+  }
+  std::printf("wall and paddle together on the music: sample peak %.2f dBFS, true peak %.2f dBTP\n",
+              zorva_testing::ToDb(worstSample), zorva_testing::ToDb(std::max(worstTrue, worstSample)));
+  EXPECT_LE(zorva_testing::ToDb(std::max(worstTrue, worstSample)), -1.0);
 }
 
 // Artifacts come at most one per speed-up, 3 s apart, and their hums loop

@@ -89,7 +89,7 @@ TEST(MixSession, MenuMatchHandleAndDialogMeetTheLoudnessAndPeakTargets) {
   Game& game = s.game();
   Image shot;
   StepLog log{game.WavPath(), {}};
-  ASSERT_TRUE(WaitForMenu(game, &shot));
+  ASSERT_TRUE(WaitForMenu(game, &shot, 30.0));
   log.Note("title menu shown");
   SleepSeconds(3.0);  // the title music alone
   // Play: the title music stops and the match music starts.
@@ -97,7 +97,7 @@ TEST(MixSession, MenuMatchHandleAndDialogMeetTheLoudnessAndPeakTargets) {
   ASSERT_TRUE(game.Press("Return"));
   ASSERT_TRUE(WaitForShot(game, "match", &shot, [](const Image& i) {
     return BackgroundPixels(i, {0, 50, 800, 550}) > 300000;
-  }, 6.0)) << "no match screen";
+  }, 30.0)) << "no match screen";
   const double matchStart = NowSeconds();
   log.Note("match shown");
   // The idle human lets the computer score four goals; explosions and a
@@ -120,7 +120,9 @@ TEST(MixSession, MenuMatchHandleAndDialogMeetTheLoudnessAndPeakTargets) {
   SleepSeconds(0.3);
   log.Note("Return (handle)");
   ASSERT_TRUE(game.Press("Return"));
-  ASSERT_TRUE(WaitForShot(game, "dialog", &shot, ShowsDialog, 4.0)) << "no \"Play Again\" dialog";
+  // The dialog fades in: on a loaded machine (a load of 85 on 15 cores) it
+  // was still fading 4 s after the Return.
+  ASSERT_TRUE(WaitForShot(game, "dialog", &shot, ShowsDialog, 30.0)) << "no \"Play Again\" dialog";
   log.Note("dialog shown");
   SleepSeconds(2.5);
   // "No": back to the menu, whose music starts again.
@@ -129,7 +131,7 @@ TEST(MixSession, MenuMatchHandleAndDialogMeetTheLoudnessAndPeakTargets) {
   SleepSeconds(0.2);
   log.Note("Return (No)");
   ASSERT_TRUE(game.Press("Return"));
-  ASSERT_TRUE(WaitForMenu(game, &shot, 6.0)) << "\"No\" did not lead back to the title menu";
+  ASSERT_TRUE(WaitForMenu(game, &shot, 30.0)) << "\"No\" did not lead back to the title menu";
   // The title music again, with the menu's clicks over it (here, where a
   // key the buttons did not take yet cannot choose Quit before the match).
   log.Note("title menu shown again");

@@ -1,13 +1,15 @@
-// The page's sound over a session, judged as the desktop's session test
-// judges OpenAL Soft's capture: the title music, Play (the title music
-// stops and the match music starts) and twenty seconds of a rally with its
-// hits, walls, clouds and explosions, recorded at the page's output. It
-// integrates near -18 LUFS (EBU R128), its true peak stays under -1 dBTP,
-// no sample reaches full scale, and nothing starts or stops on a step.
+// The page's sound over a whole session, judged as the desktop's session
+// test judges OpenAL Soft's capture: the title music, Play (the title music
+// stops and the match music starts), a match with its hits, walls, clouds
+// and explosions until the computer's four goals, the handle entry and its
+// gasp, the dialog and its sound, "No" and the title music again with the
+// menu's clicks, recorded at the page's output. It integrates near -18 LUFS
+// (EBU R128), its true peak stays under -1 dBTP, no sample reaches full
+// scale, and nothing starts or stops on a step.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withBrowser } from './chromium.mjs';
-import { backgroundPixels, decodePng, showsMenu } from './pixels.mjs';
+import { backgroundPixels, decodePng, showsDialog, showsHandleEntry, showsMenu } from './pixels.mjs';
 import { recording, saveWav, sleep, withGame } from './support.mjs';
 
 // BS.1770's K-weighting at the given rate: its high shelf and high-pass,
@@ -105,19 +107,42 @@ test('the page\'s session: loudness near -18 LUFS, true peak under -1 dBTP, no c
     await withGame(browser, { name: 'mix-session' }, async (g) => {
       await g.start();
       const bg = decodePng(await g.gameFile('Info/bg.png'));
-      await g.waitShot('menu', showsMenu, 20);
+      await g.waitShot('menu', showsMenu, 30);
       await sleep(3000); // the title music
       await g.press('Enter');
-      await g.waitShot('match', (i) => backgroundPixels(i, bg, { x0: 0, y0: 50, x1: 800, y1: 550 }) > 300000, 10);
+      await g.waitShot('match', (i) => backgroundPixels(i, bg, { x0: 0, y0: 50, x1: 800, y1: 550 }) > 300000, 30);
+      // The idle human lets the computer score four goals; explosions and a
+      // lunge now and then, and the walls, paddles and clouds of the rally.
       const keys = ['r', 'g', 'b', 'ArrowRight'];
-      for (let i = 0; i < 40; ++i) {
+      const matchStart = Date.now();
+      for (let i = 0; ; ++i) {
+        assert.ok(Date.now() - matchStart < 240000, 'no handle entry within 240 s');
         await sleep(500);
         await g.press(keys[i % 4]);
+        if (showsHandleEntry(await g.shot('rally'))) break;
       }
+      // The handle entry: a few letters, Enter, the dialog and its sound.
+      await sleep(1000);
+      await g.page.keyboard.type('Zu', { delay: 60 });
+      await sleep(300);
+      await g.press('Enter');
+      await g.waitShot('dialog', showsDialog, 30);
+      await sleep(2500);
+      // "No": back to the menu, whose music starts again, with its clicks.
+      await g.press('ArrowRight');
+      await sleep(200);
+      await g.press('Enter');
+      await g.waitShot('menu-again', showsMenu, 30);
+      await sleep(1200);
+      for (let i = 0; i < 6; ++i) {
+        await g.press(i % 2 ? 'ArrowUp' : 'ArrowDown');
+        await sleep(350);
+      }
+      await sleep(1000);
       const rec = await recording(g);
       saveWav(rec, 'mix-session.wav');
       const seconds = rec.l.length / rec.rate;
-      assert.ok(seconds > 20, `only ${seconds.toFixed(1)} s recorded`);
+      assert.ok(seconds > 30, `only ${seconds.toFixed(1)} s recorded`);
       const lufs = integratedLoudness([rec.l, rec.r], rec.rate);
       const peak = Math.max(truePeak(rec.l), truePeak(rec.r));
       const clipped = [rec.l, rec.r].reduce((n, x) => n + x.filter((v) => Math.abs(v) >= 32767 / 32768).length, 0);

@@ -12,12 +12,18 @@ namespace {
 
 // Every one-shot peaks here (true peak, 4x; sounds.h gives the mix).
 constexpr double kEffectPeakDb = -5.5;
-// The wall and the paddle a decibel lower: at a corner both start in the
-// same frame, and together they reach 1.02 times one file's peak at the
-// worst offset (0.93 when they start together). On the match music's peak
-// at volume 75 (0.35) and at OpenAL's centred 0.596, that stays under
-// -1 dBTP.
-constexpr double kHitPeakDb = -6.5;
+// The wall and the paddle lower: at a corner both start in the same frame,
+// which OpenAL starts in the same mixing period, and together they reach
+// about 1.8 times one file's peak. Mixed with the match music at volume 75
+// and OpenAL's centred 0.596 on each side, started together at every half
+// millisecond of the loop, their worst place peaks at -1.3 dBTP; made at
+// -5.8 dBTP it was -0.9 (tests/assets/mix_test.cpp).
+constexpr double kHitPeakDb = -6.2;
+// The gasp plays alone over the match music (at the handle entry), the
+// cheer and the groan over its end: set higher, so that each stands as far
+// above the music in its best band as before the mix was mastered (at
+// -5.5 dBTP over the mastered match music the gasp stood 1.5 dB lower).
+constexpr double kGaspPeakDb = -4.0, kFanfarePeakDb = -5.2;
 // The hum plays at up to full volume, several at a time, under the match
 // music: mastered far below the other effects so that it stays under it.
 constexpr double kAmbientPeakDb = -24.5;
@@ -90,18 +96,30 @@ std::vector<float> MenuClick() {
 // follows the envelope, 3 ms ahead, so it is down before a note starts),
 // then a soft saturation adds bright harmonics and fills each wave out. The
 // saturation runs at four times the rate, so the harmonics it adds above
-// the band are filtered off instead of folding back.
+// the band are filtered off instead of folding back. The limiter's gain is
+// smoothed over 2 ms, forwards and backwards: followed sample by sample it
+// turned each change of the envelope into a product of the notes, which in
+// the serve cue stood 57 dB under its last note 147 Hz beside its
+// harmonics, where harmonics above the band would fold back (71 smoothed,
+// before the codec).
 void Densify(std::vector<float>& s) {
   Normalise(s, 1.0f);
   const std::size_t ahead = SampleCount(0.003);
   const float floor = DbToGain(-10.0f), release = float(std::exp(-1.0 / (0.06 * kRate)));
   float env = 0.0f;
+  std::vector<double> gain(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
     float peak = 0.0f;
     for (std::size_t j = i; j < std::min(s.size(), i + ahead); ++j) peak = std::max(peak, std::fabs(s[j]));
     env = std::max(peak, env * release);
-    s[i] /= std::max(env, floor);
+    gain[i] = 1.0 / std::max(env, floor);
   }
+  const double smooth = std::exp(-1.0 / (0.002 * kRate));
+  double g = gain.empty() ? 0.0 : gain.front();
+  for (std::size_t i = 0; i < gain.size(); ++i) gain[i] = g = smooth * g + (1.0 - smooth) * gain[i];
+  g = gain.empty() ? 0.0 : gain.back();
+  for (std::size_t i = gain.size(); i-- > 0;) gain[i] = g = smooth * g + (1.0 - smooth) * gain[i];
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = float(s[i] * gain[i]);
   Normalise(s, 1.0f);
   SaturateOversampled(s, 1, 3.0f);
 }
@@ -185,7 +203,7 @@ std::vector<float> Disappointed() {
   AddAt(s, Wah(54, 0.32, 0.0, false), 0.36, 1.0f);
   AddAt(s, Wah(53, 0.32, 0.0, false), 0.72, 1.0f);
   AddAt(s, Wah(52, 1.3, -1.5, true), 1.08, 1.1f);
-  Finish(s, 0.05);
+  Finish(s, 0.05, 0.001, kFanfarePeakDb);
   return s;
 }
 
@@ -217,7 +235,7 @@ std::vector<float> Cheer() {
   sparkle.env = {0.002f, 0.25f, 0.0f, 0.1f};
   const int run[] = {84, 88, 91, 96};
   for (int i = 0; i < 4; ++i) AddAt(s, RenderNote(sparkle, NoteFrequency(run[i]), 0.2, 1.0f), beat * 3 + 0.06 * i, 0.15f);
-  Finish(s, 0.12);
+  Finish(s, 0.12, 0.001, kFanfarePeakDb);
   return s;
 }
 
@@ -237,7 +255,7 @@ std::vector<float> Gasp() {
     double env = std::pow(std::min(1.0, u / 0.8), 1.6) * std::min(1.0, (length - t) / 0.1);
     s[i] = float((f1.band * 1.0 + f2.band * 0.7 + noise * 0.05) * env);
   }
-  Finish(s, 0.02);
+  Finish(s, 0.02, 0.001, kGaspPeakDb);
   return s;
 }
 
@@ -311,19 +329,23 @@ std::vector<float> AmbientHum() {
 
 std::vector<Sound> MakeEffects() {
   std::vector<Sound> out;
-  auto add = [&](const char* file, std::vector<float> samples) {
-    out.push_back({file, 1, std::move(samples), 0.4, kEffectPeakDb + 0.3});
+  // Each may come out of the codec 0.3 dB over the peak it was made at.
+  auto add = [&](const char* file, std::vector<float> samples, double peakDb = kEffectPeakDb) {
+    out.push_back({file, 1, std::move(samples), 0.4, peakDb + 0.3});
   };
   add("sfx/menu_horizontal.ogg", MenuClick());
   add("sfx/begin.ogg", BeginJingle());
   out.back().ceilingDb = kCueCeilingDb;
   add("sfx/score.ogg", ScoreChime());
   out.back().ceilingDb = kCueCeilingDb;
-  add("sfx/disappointed.ogg", Disappointed());
-  add("sfx/cheer.ogg", Cheer());
-  add("sfx/gasp.ogg", Gasp());
-  add("sfx/impact_boundary.ogg", Thud());
-  add("sfx/impact_paddle.ogg", Ping());
+  add("sfx/disappointed.ogg", Disappointed(), kFanfarePeakDb);
+  add("sfx/cheer.ogg", Cheer(), kFanfarePeakDb);
+  add("sfx/gasp.ogg", Gasp(), kGaspPeakDb);
+  // The hits' sum is what the mix's headroom is kept for: held to their peak.
+  add("sfx/impact_boundary.ogg", Thud(), kHitPeakDb);
+  out.back().ceilingDb = kHitPeakDb + 0.1;
+  add("sfx/impact_paddle.ogg", Ping(), kHitPeakDb);
+  out.back().ceilingDb = kHitPeakDb + 0.1;
   add("sfx/artifact_ambient.ogg", AmbientHum());
   // The loop is heard over and over: coded finer so the codec's noise on
   // either side of the seam stays below a sample step of the hum itself.

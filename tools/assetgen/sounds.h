@@ -21,12 +21,12 @@ struct Sound {
 // - the title music at volume 100 and the match music at 75 both play at
 //   -18.5 LUFS, so the match music's file is 2.5 dB louder; the match
 //   music's gentle saturation keeps its true peak at -6.6 dBTP there;
-// - the effects peak at -5.5 dBTP, the wall and paddle hits at -6.5 (the
-//   hum at -24.5): against the music's fall from -14 LUFS by 4.5 dB, the
-//   effects' balance with it is the same and the hits are 1 dB lower. At
-//   volume 100, centred, OpenAL puts 0.596 of an effect on each side: a
-//   wall and a paddle hit in one frame reach 0.29 together on each side,
-//   the match music 0.35 at most, together under -1 dBTP;
+// - the effects peak at -5.5 dBTP (the hum at -24.5): against the music's
+//   fall from -14 LUFS by 4.5 dB, the effects' balance with it is the same.
+//   The wall and paddle hits peak at -6.2, so that both hit in one frame on
+//   the match music's loudest place stay under -1 dBTP; the gasp (-4),
+//   the cheer and the groan (-5.2) higher, so that each stands as far over
+//   the match music as before the mix was mastered (effects.cpp);
 // - the serve and point cues (volume 12) are set by their loudness
 //   (effects.cpp).
 

@@ -25,11 +25,15 @@ double Kaiser(double r, double beta) {
 }
 
 // The band-limited step's residual: a step smoothed by a windowed sinc that
-// passes up to 18.5 kHz, minus the ideal step, tabulated at 64 points a
+// passes up to 18.5 kHz, minus the ideal step, tabulated at 1024 points a
 // sample over kBlepHalf samples each side of the edge. Added around each
 // edge of a naive wave, it takes out the partials above the band that would
-// otherwise fold back.
-constexpr int kBlepHalf = 16, kBlepSteps = 64;
+// otherwise fold back. Read between its points by linear interpolation,
+// whose error is a floor of noise under every edge: at 64 points a sample
+// the serve cue's lead (a 25 % pulse at 1046.5 Hz) had it 62 to 92 dB
+// under the note between its harmonics, at 1024 points 77 to 145 dB
+// (4096 points measure the same).
+constexpr int kBlepHalf = 16, kBlepSteps = 1024;
 const std::vector<double>& BlepResidual() {
   static const std::vector<double> table = [] {
     const int size = 2 * kBlepHalf * kBlepSteps + 1;

@@ -59,10 +59,6 @@ namespace zorva::audio {
 namespace {
 
 constexpr int kMaxVoices = 64;
-// At most this many pieces of a stream are decoded in one round of the
-// feeder: a start or a catch-up after a stall spreads a long queue
-// (stream_feeder.h) over a few frames rather than one.
-constexpr int kPiecesPerRound = 4;
 // A stream's fade-in: short enough that its first beat is where it was.
 constexpr double kRampSeconds = 0.005;
 // How long a stopped voice holds its source while its gain glides to 0:
@@ -545,10 +541,11 @@ class OpenALDriver final : public AudioDriver {
     }
   }
 
-  // Tops up one stream's queue, by kPiecesPerRound pieces at most; decoding
-  // runs without the mutex.
+  // Tops up one stream's queue, by StreamPiecesPerRound() pieces at most;
+  // decoding runs without the mutex.
   void Pump(const std::shared_ptr<Feed>& feed, ALuint source) {
-    for (int pieces = 0; pieces < kPiecesPerRound; ++pieces) {
+    const int perRound = StreamPiecesPerRound();
+    for (int pieces = 0; pieces < perRound; ++pieces) {
       ALuint buffer = 0;
       {
         std::lock_guard lock(mu_);

@@ -34,12 +34,16 @@ std::unique_ptr<StreamFeeder> StartStreamFeeder(StreamFeeder::FeedFn feed);
 double StreamLeadInSeconds();
 
 // A stream is queued in pieces of 1/kStreamPiecesPerSecond s, up to
-// StreamQueuePieces() of them ahead of what plays: 12 (a second) on the
-// desktop, whose feeder thread tops them up every 10 ms but can itself be
-// held up on a loaded machine; more in a page, whose one thread a loaded
-// machine or a slow device can stall for far longer than a frame
-// (stream_feeder_web.cpp).
+// StreamQueuePieces() of them ahead of what plays: enough to outlast the
+// longest wait for the feeder measured on a loaded machine, on the desktop
+// (stream_feeder_desktop.cpp) and in a page (stream_feeder_web.cpp).
 constexpr int kStreamPiecesPerSecond = 12;
 int StreamQueuePieces();
+
+// At most this many pieces of a stream are decoded in one round of the
+// feeder: the whole queue on the desktop, whose feeder thread holds up no
+// frame; a few in a page, where a start or a catch-up after a stall spreads
+// the queue over a few frames rather than one.
+int StreamPiecesPerRound();
 
 }  // namespace zorva::audio

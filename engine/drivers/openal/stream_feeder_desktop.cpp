@@ -61,10 +61,22 @@ class ThreadFeeder final : public StreamFeeder {
 
 double StreamLeadInSeconds() { return 0.0; }
 
-// About 1 s queued ahead: at a load of 40 to 100 on 15 cores the feeder's
-// rounds came up to 0.35 s late (0.83 s once), and a queue of 0.33 s ran
-// dry, the music stopping dead.
-int StreamQueuePieces() { return 12; }
+// 3 s queued ahead. The feeder thread is an ordinary thread, and a loaded
+// machine leaves it waiting to run: in whole sessions of about a minute at
+// a load of 70 to 100 on 15 cores, its rounds came 0.65 to 1.18 s apart
+// once in four sessions of six, and 0.15 to 0.4 s apart a few times a
+// minute, all of it spent waiting on the run queue (the thread's
+// schedstat), none on a lock. A queue of 1 s ran dry in one of the six
+// (0.2 s of silence in the match music); with 3 s, fourteen sessions had
+// no gap, and the six traced kept at least 2.5 s queued. It costs half a megabyte of 44.1 kHz stereo a stream and no
+// latency a player hears: stop, pause, volume, pan and pitch act on the
+// source, whatever is queued.
+int StreamQueuePieces() { return 36; }
+
+// The thread fills the whole queue in one round, at a stream's start too:
+// it holds up no frame, and a queue filled 4 pieces a round holds a third
+// of a second after its first round, less than the waits above.
+int StreamPiecesPerRound() { return StreamQueuePieces(); }
 
 std::unique_ptr<StreamFeeder> StartStreamFeeder(StreamFeeder::FeedFn feed) {
   return std::make_unique<ThreadFeeder>(std::move(feed));

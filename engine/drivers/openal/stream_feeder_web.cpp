@@ -13,7 +13,7 @@ namespace {
 // the page's one thread, kAudioLookahead ahead of the present, and the frame
 // loop refills the queue. A main thread that is not running stops both: Web
 // Audio then plays only what it was handed, and the stream runs dry once that
-// is out. With a third of a second queued (the desktop's 4 pieces) and 250 ms
+// is out. With a third of a second queued (4 pieces) and 250 ms
 // handed over, the page's session at load 45 to 100 ran dry four times in 33
 // s, for 83 to 637 ms, and the sound probe's looped stream and stream once
 // each (tests/web/mix_session_test.mjs, sound_test.mjs); the page's own timer
@@ -45,6 +45,8 @@ class FrameFeeder final : public StreamFeeder {
 double StreamLeadInSeconds() { return 0.05; }
 
 int StreamQueuePieces() { return kQueuePieces; }
+
+int StreamPiecesPerRound() { return 4; }
 
 std::unique_ptr<StreamFeeder> StartStreamFeeder(StreamFeeder::FeedFn feed) {
   return std::make_unique<FrameFeeder>(std::move(feed));
