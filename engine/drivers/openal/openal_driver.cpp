@@ -194,15 +194,22 @@ class OpenALDriver final : public AudioDriver {
     open_ = false;
   }
 
+  // Decoded outside the lock (14-18 ms an effect as a match starts), so the
+  // feeder is never kept waiting by a load.
   DeviceSound LoadEffect(const std::string& path) override {
-    std::lock_guard lock(mu_);
-    if (Dead()) return 0;
+    {
+      std::lock_guard lock(mu_);
+      if (Dead()) return 0;
+    }
     std::vector<std::int16_t> pcm;
     int rate = 0;
-    if (!DecodeMono16(path, &pcm, &rate)) {
+    const bool decoded = DecodeMono16(path, &pcm, &rate);
+    std::lock_guard lock(mu_);  // the log too: the feeder logs under it
+    if (!decoded) {
       Log("audio: cannot decode effect " + path);
       return 0;
     }
+    if (Dead()) return 0;
     ALuint buffer = 0;
     alGetError();
     alGenBuffers(1, &buffer);
