@@ -62,6 +62,17 @@ double Quantile(std::vector<double> v, double q) {
   return v[std::size_t(q * double(v.size() - 1))];
 }
 
+// How far the effect (at gain) stands over the match music in its best
+// third-octave band, started at every quarter second of the music.
+std::vector<double> BestBandMargins(const Music& music, const std::vector<float>& effect, double gain) {
+  const std::size_t loud = zorva_testing::LoudFrames(effect);
+  const std::vector<double> bands = BandPowers(effect, 0, loud, gain);
+  std::vector<double> best;
+  for (std::size_t at = 0; at + loud <= music.left.size(); at += zorva_testing::kBandRate / 4)
+    best.push_back(MostAboveDb(bands, MusicBands(music, at, loud)));
+  return best;
+}
+
 float Peak(const std::vector<float>& v) {
   float p = 0;
   for (float x : v) p = std::max(p, std::fabs(x));
@@ -83,11 +94,9 @@ TEST(MatchMix, ServeAndPointCuesStandAboveTheMusicInSomeBand) {
     const std::vector<float> cue = LoadEffect(name);
     ASSERT_FALSE(cue.empty());
     const std::size_t loud = zorva_testing::LoudFrames(cue);
-    const std::vector<double> cueBands = BandPowers(cue, 0, loud, kCueGain);
-    std::vector<double> best;
+    const std::vector<double> best = BestBandMargins(music, cue, kCueGain);
     float mixPeak = 0;
     for (std::size_t at = 0; at + loud <= music.left.size(); at += zorva_testing::kBandRate / 4) {
-      best.push_back(MostAboveDb(cueBands, MusicBands(music, at, loud)));
       for (std::size_t i = 0; i < cue.size() && at + i < music.left.size(); ++i)
         for (const std::vector<float>* side : {&music.left, &music.right})
           mixPeak = std::max(mixPeak, std::fabs(float(kMusicGain) * (*side)[at + i] + float(kCueGain) * cue[i]));
@@ -124,11 +133,7 @@ TEST(MatchMix, EffectsStandAboveTheMusicInSomeBand) {
     SCOPED_TRACE(c.name);
     const std::vector<float> effect = LoadEffect(c.name);
     ASSERT_FALSE(effect.empty());
-    const std::size_t loud = zorva_testing::LoudFrames(effect);
-    const std::vector<double> bands = BandPowers(effect, 0, loud, c.gain);
-    std::vector<double> best;
-    for (std::size_t at = 0; at + loud <= music.left.size(); at += zorva_testing::kBandRate / 4)
-      best.push_back(MostAboveDb(bands, MusicBands(music, at, loud)));
+    const std::vector<double> best = BestBandMargins(music, effect, c.gain);
     std::printf("%s over the music, best band: worst %.1f dB, 10th percentile %.1f dB, median %.1f dB\n", c.name,
                 Quantile(best, 0.0), Quantile(best, 0.1), Quantile(best, 0.5));
     EXPECT_GE(Quantile(best, 0.0), c.worstDb);

@@ -125,8 +125,7 @@ TEST(FrameRate, AShortPressMovesThePaddleAsFarAsTheRulesGive) {
     return false;
   };
   // The row the game last drew the paddle at.
-  auto lastRow = [&] {
-    const KeyTimes t = KeyTimes::Read(stamps);
+  auto lastRow = [](const KeyTimes& t) {
     for (auto y = t.paddle.rbegin(); y != t.paddle.rend(); ++y)
       if (!std::isnan(*y)) return *y;
     return std::nan("");
@@ -136,8 +135,9 @@ TEST(FrameRate, AShortPressMovesThePaddleAsFarAsTheRulesGive) {
     Image before;
     ASSERT_TRUE(game.Shot("before", &before));
     const int goals = GoalMarks(before, false) + GoalMarks(before, true);
-    const std::size_t start = KeyTimes::Read(stamps).frames.size();
-    const double row = lastRow();
+    const KeyTimes now = KeyTimes::Read(stamps);
+    const std::size_t start = now.frames.size();
+    const double row = lastRow(now);
     ASSERT_FALSE(std::isnan(row)) << "the match drew no paddle";
     // Towards the middle, so no wall stops it.
     const bool down = row < 300;
